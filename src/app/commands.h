@@ -14,6 +14,8 @@ int RunTestCommand(const QStringList& args);
 // pralix report {diagnostic|x|z|periodic} [--model INDEX] [--port NAME] [--baud N] [--from --to]
 //               [--trace FILE] [--paper-wait SECONDS]
 int RunReportCommand(const QStringList& args);
+// pralix detect [--port NAME]... [--json]: port, speed and candidate models; 0 found, 1 not, 3 no port
+int RunDetectCommand(const QStringList& args);
 // pralix upload [--json]: sends the DiagData outbox; 0 when it is empty afterwards
 int RunUploadCommand(const QStringList& args);
 
