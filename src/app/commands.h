@@ -16,7 +16,7 @@ int RunTestCommand(const QStringList& args);
 int RunReportCommand(const QStringList& args);
 // pralix detect [--port NAME]... [--json]: port, speed and candidate models; 0 found, 1 not, 3 no port
 int RunDetectCommand(const QStringList& args);
-// pralix upload [--json]: sends the DiagData outbox; 0 when it is empty afterwards
+// pralix upload [--refused] [--json]: sends the DiagData outbox; 0 when it is empty afterwards
 int RunUploadCommand(const QStringList& args);
 
 }  // namespace pralix

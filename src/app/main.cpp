@@ -38,7 +38,7 @@ constexpr char kUsage[] =
     "                   [--report FILE]\n"
     "       pralix report {diagnostic|x|z|periodic} [--model INDEX] [--port NAME] [--baud N]\n"
     "                     [--from YYYY-MM-DD --to YYYY-MM-DD] [--trace FILE] [--paper-wait SECONDS]\n"
-    "       pralix upload [--json]\n";
+    "       pralix upload [--refused] [--json]\n";
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -17,37 +16,49 @@ namespace {
 
 constexpr char kExtension[] = ".diagdata";
 
-// 20240517T081502123Z-0000.diagdata: the test's UTC time, then a number that
-// keeps records of the same millisecond apart and in the order they came.
-const QRegularExpression& RecordName() {
-  static const QRegularExpression name(QStringLiteral("^\\d{8}T\\d{9}Z-\\d{4}\\.diagdata$"));
-  return name;
-}
-
 // What QSaveFile writes before the rename: a record name and six characters.
 bool IsWriteInProgress(const QString& name) {
   const qsizetype dot = name.lastIndexOf(u'.');
-  return dot > 0 && RecordName().match(name.left(dot)).hasMatch() && name.size() - dot == 7;
+  return dot > 0 && IsOutboxRecordFileName(name.left(dot)) && name.size() - dot == 7;
 }
 
 QString Shown(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
 }  // namespace
 
-DiagOutbox::DiagOutbox(QString folder, LogLine log, int maxRecords, qint64 maxBytes)
-    : folder_(std::move(folder)), log_(std::move(log)), maxRecords_(maxRecords), maxBytes_(maxBytes) {}
+DiagOutbox::DiagOutbox(QString folder, LogLine log, int maxRecords, qint64 maxBytes, int maxRefused)
+    : folder_(std::move(folder)),
+      log_(std::move(log)),
+      maxRecords_(maxRecords),
+      maxBytes_(maxBytes),
+      refused_(folder_, log_, maxRefused) {}
 
 QString DiagOutbox::NewFileName(const OutboxRecord& record) const {
   const QString stamp = record.testTime.toUTC().toString(QStringLiteral("yyyyMMdd'T'hhmmsszzz'Z'"));
-  const QDir dir(folder_);
-  // After every record already kept for the same millisecond.
+  // After every record kept or set aside for the same millisecond, so that
+  // one put back from refused/ finds its name free.
   int next = 0;
-  for (const QString& name : dir.entryList({stamp + QStringLiteral("-*") + QLatin1String(kExtension)}, QDir::Files))
-    next = std::max(next, name.mid(stamp.size() + 1, 4).toInt() + 1);
+  for (const QString& folder : {folder_, refused_.folder()}) {
+    const QStringList same = QDir(folder).entryList({stamp + QStringLiteral("-*") + QLatin1String(kExtension)}, QDir::Files);
+    for (const QString& name : same) next = std::max(next, name.mid(stamp.size() + 1, 4).toInt() + 1);
+  }
   return stamp + QStringLiteral("-%1").arg(next, 4, 10, QChar(u'0')) + QLatin1String(kExtension);
 }
 
 bool DiagOutbox::keep(const OutboxRecord& record) {
+  if (WriteRecord(record).isEmpty()) return false;
+  DropBeyondBounds();
+  return true;
+}
+
+bool DiagOutbox::keepRefused(const OutboxRecord& record, int status) {
+  const QString name = WriteRecord(record);
+  if (name.isEmpty()) return false;
+  if (!refused_.setAside(name, status)) DropBeyondBounds();
+  return true;
+}
+
+QString DiagOutbox::WriteRecord(const OutboxRecord& record) {
   QString reason;
   if (folder_.isEmpty()) {
     reason = QStringLiteral("the system names no folder for it");
@@ -57,17 +68,15 @@ bool DiagOutbox::keep(const OutboxRecord& record) {
     const QByteArray content = SerializeOutboxRecord(record);
     // Written beside its final name, flushed to disk and renamed into place:
     // a power cut leaves the whole record or none.
-    QSaveFile file(QDir(folder_).filePath(NewFileName(record)));
+    const QString name = NewFileName(record);
+    QSaveFile file(QDir(folder_).filePath(name));
     file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
-      DropBeyondBounds();
-      return true;
-    }
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) return name;
     reason = file.errorString();
   }
   log_(QStringLiteral("DiagData outbox: the record of the test at %1 could not be kept in %2 (%3)")
            .arg(Shown(record.testTime), QDir::toNativeSeparators(folder_), reason));
-  return false;
+  return QString();
 }
 
 QList<KeptRecord> DiagOutbox::records() {
@@ -80,7 +89,7 @@ QList<KeptRecord> DiagOutbox::records() {
     if (IsWriteInProgress(name)) continue;
     std::optional<OutboxRecord> record;
     qint64 size = 0;
-    if (RecordName().match(name).hasMatch()) {
+    if (IsOutboxRecordFileName(name)) {
       QFile file(dir.filePath(name));
       if (file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();

@@ -4,7 +4,9 @@
 // a temporary name and renamed into place; their names sort oldest first.
 // The outbox holds at most a number of records and of bytes; beyond that the
 // oldest go, each with one line in the diagnostic log.  A file that is not a
-// record is left where it is, named once in the log, and skipped.
+// record is left where it is, named once in the log, and skipped.  Records the
+// service refused for what they hold are set aside in the subfolder refused/
+// (see RefusedRecords), which is neither listed nor counted here.
 
 #include <QList>
 #include <QSet>
@@ -13,6 +15,7 @@
 
 #include "interfaces/clock.h"
 #include "workstation/diag_outbox_record.h"
+#include "workstation/diag_outbox_refused.h"
 
 namespace pralix {
 
@@ -29,7 +32,8 @@ class DiagOutbox {
   static constexpr int kMaxRecords = 1000;
   static constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
 
-  DiagOutbox(QString folder, LogLine log, int maxRecords = kMaxRecords, qint64 maxBytes = kMaxBytes);
+  DiagOutbox(QString folder, LogLine log, int maxRecords = kMaxRecords, qint64 maxBytes = kMaxBytes,
+             int maxRefused = RefusedRecords::kMaxRecords);
   DiagOutbox(const DiagOutbox&) = delete;
   DiagOutbox& operator=(const DiagOutbox&) = delete;
 
@@ -40,6 +44,15 @@ class DiagOutbox {
   // the record could not be written.
   bool keep(const OutboxRecord& record);
 
+  // A new record the service refused (status) for what it holds: written as
+  // keep() writes it, then set aside in refused/.  When it cannot be set aside
+  // it stays kept, within the bounds, as keep() leaves it.  False, with a log
+  // line, only when it could not be written at all.
+  bool keepRefused(const OutboxRecord& record, int status);
+
+  // The records set aside in refused/.
+  RefusedRecords& refused() { return refused_; }
+
   // Every record, oldest first.  Reads each file whole.
   QList<KeptRecord> records();
   int count() { return int(records().size()); }
@@ -49,6 +62,7 @@ class DiagOutbox {
 
  private:
   QString NewFileName(const OutboxRecord& record) const;
+  QString WriteRecord(const OutboxRecord& record);
   void DropBeyondBounds();
 
   QString folder_;
@@ -56,6 +70,7 @@ class DiagOutbox {
   int maxRecords_;
   qint64 maxBytes_;
   QSet<QString> reportedForeign_;  // each named once per run
+  RefusedRecords refused_;
 };
 
 // The outbox folder: PRALIX_OUTBOX from the environment when set and not

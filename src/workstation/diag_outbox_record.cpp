@@ -1,6 +1,7 @@
 #include "workstation/diag_outbox_record.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace pralix {
 namespace {
@@ -16,6 +17,11 @@ QByteArray BodyDigest(const QByteArray& body) {
 bool SafeHeaderText(const QByteArray& text) { return !text.contains('\n') && !text.contains('\r'); }
 
 }  // namespace
+
+bool IsOutboxRecordFileName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\d{8}T\\d{9}Z-\\d{4}\\.diagdata$"));
+  return pattern.match(name).hasMatch();
+}
 
 QByteArray SerializeOutboxRecord(const OutboxRecord& record) {
   QByteArray file = kFirstLine;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
 #include <optional>
 
 #include "interfaces/http_client.h"
@@ -22,5 +23,10 @@ QByteArray SerializeOutboxRecord(const OutboxRecord& record);
 
 // The record, or nothing when the bytes are not a whole record file.
 std::optional<OutboxRecord> ParseOutboxRecord(const QByteArray& file);
+
+// 20240517T081502123Z-0000.diagdata: the test's UTC time, then a number that
+// keeps records of the same millisecond apart and in the order they came.
+// Such names sort oldest first.
+bool IsOutboxRecordFileName(const QString& name);
 
 }  // namespace pralix

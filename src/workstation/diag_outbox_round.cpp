@@ -21,10 +21,11 @@ OutboxRound SendKeptRecords(DiagOutbox& outbox, HttpClient& http, const QUrl& ur
                             int maxRecords, milliseconds budget) {
   OutboxRound round;
   const QList<KeptRecord> kept = outbox.records();
+  int tried = 0;
   int removed = 0;
   const QDateTime start = clock.now();
   for (const KeptRecord& record : kept) {
-    if (round.sent >= maxRecords) break;
+    if (tried >= maxRecords) break;
     const milliseconds left = budget - std::min(budget, Elapsed(start, clock));
     if (left <= milliseconds::zero()) break;
     int status = HttpClient::kTransportFailure;
@@ -32,6 +33,13 @@ OutboxRound SendKeptRecords(DiagOutbox& outbox, HttpClient& http, const QUrl& ur
       status = http.postWithin(url, record.record.headers, record.record.body, left);
     } catch (...) {
       // A client that fails in its own way is one more failure.
+    }
+    ++tried;
+    if (IsRefusalOfTheRecord(status)) {
+      // Sending it again would not help, and the records behind it are not
+      // to blame; one that cannot be set aside stays kept (and logged).
+      if (outbox.refused().setAside(record.fileName, status)) ++round.refused;
+      continue;
     }
     if (!IsSuccessStatus(status)) {
       round.failed = 1;
@@ -42,7 +50,7 @@ OutboxRound SendKeptRecords(DiagOutbox& outbox, HttpClient& http, const QUrl& ur
     // better than a loss.
     if (outbox.remove(record)) ++removed;
   }
-  round.kept = int(kept.size()) - removed;
+  round.kept = int(kept.size()) - removed - round.refused;
   return round;
 }
 
@@ -54,14 +62,20 @@ void UploadDiagDataKeepingFailures(MainFields& fields, HttpClient& http, const Q
     const OutboxRecord record{testTime, DiagDataRecordHeaders(testTime), EncodeDiagDataForm(BuildDiagData(fields))};
     const OutboxRound round =
         SendKeptRecords(outbox, http, url, clock, kKeptRecordsPerUpload, http.requestBound());
+    int status = HttpClient::kTransportFailure;
     if (round.failed == 0) {
       try {
-        fields.DiagDataSent = IsSuccessStatus(http.post(url, record.headers, record.body));
+        status = http.post(url, record.headers, record.body);
       } catch (...) {
         // Silent, as every upload failure; the record is kept below.
       }
     }
-    if (!fields.DiagDataSent) outbox.keep(record);
+    fields.DiagDataSent = IsSuccessStatus(status);
+    if (IsRefusalOfTheRecord(status)) {
+      outbox.keepRefused(record, status);
+    } else if (!fields.DiagDataSent) {
+      outbox.keep(record);
+    }
   } catch (...) {
     // The upload is silent: its outcome is only the flag.
   }

@@ -72,7 +72,7 @@ TEST(PralixCommandLineTest, HelpGoesToStandardOutput) {
 }
 
 TEST(PralixCommandLineTest, EveryCommandAnswersHelp) {
-  for (const char* command : {"send", "ports", "test", "report"}) {
+  for (const char* command : {"send", "ports", "test", "report", "upload"}) {
     for (const QString& flag : {u"--help"_s, u"-h"_s}) {
       const ToolRun run = RunPralix({QString::fromLatin1(command), flag});
       EXPECT_EQ(run.exitCode, 0) << command << " " << Shown(run);

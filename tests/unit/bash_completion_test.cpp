@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{{"pralix", "report", "x", "--baud", "1"}, "115200 19200"},
         CompletionCase{{"pralix", "send", "--port", "/dev/ttyS0", "--"}, "--baud --help --json --port"},
         CompletionCase{{"pralix", "ports", ""}, "--help"},
-        CompletionCase{{"pralix", "upload", "--"}, "--help --json"},
+        CompletionCase{{"pralix", "upload", "--"}, "--help --json --refused"},
         // "test" as a later word does not make a sub-command of the window.
         CompletionCase{{"pralix", "--trace", "test", "--j"}, ""}));
 

@@ -308,5 +308,143 @@ TEST_F(OutboxRoundTest, AClientThatThrowsLosesNothing) {
   EXPECT_EQ(outbox.count(), 2);
 }
 
+// --- records refused for what they hold -----------------------------------------
+
+class RefusedRoundTest : public OutboxRoundTest {
+ protected:
+  QString refusedFolder() const { return QDir(folder()).filePath(QStringLiteral("refused")); }
+  QByteArrayList SetAsideBodies(DiagOutbox& outbox) const {
+    QByteArrayList bodies;
+    for (const QString& name : outbox.refused().names()) {
+      QFile file(QDir(refusedFolder()).filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) return {"unreadable " + name.toLatin1()};
+      const auto record = ParseOutboxRecord(file.readAll());
+      bodies << (record ? record->body : "not a record " + name.toLatin1());
+    }
+    return bodies;
+  }
+  static QByteArrayList Bodies(const QList<KeptRecord>& kept) {
+    QByteArrayList bodies;
+    for (const KeptRecord& k : kept) bodies << k.record.body;
+    return bodies;
+  }
+  void BlockRefusedFolder() {
+    QDir().mkpath(folder());
+    QFile blocker(refusedFolder());  // a file where refused/ should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+};
+
+TEST_F(RefusedRoundTest, RefusalsAreSetAsideWhileOtherFailuresEndTheRound) {
+  struct Case {
+    std::vector<int> statuses;
+    int maxRecords;
+    int sent, refused, failed;
+    QByteArrayList setAside, kept;
+    int posts;
+  };
+  const int kGone = HttpClient::kTimedOut;
+  for (const Case& c : {
+           Case{{422, 200, 400, 200}, 20, 2, 2, 0, {"r100", "r102"}, {}, 4},
+           Case{{200, 413, 503}, 20, 1, 1, 1, {"r101"}, {"r102", "r103"}, 3},
+           Case{{415, kGone}, 20, 0, 1, 1, {"r100"}, {"r101", "r102", "r103"}, 2},
+           Case{{404, 422}, 20, 0, 0, 1, {}, {"r100", "r101", "r102", "r103"}, 1},
+           // Refused requests count against the number a round may make.
+           Case{{422, 422, 422, 422}, 3, 0, 3, 0, {"r100", "r101", "r102"}, {"r103"}, 3},
+       }) {
+    QDir(folder()).removeRecursively();
+    DiagOutbox outbox(folder(), log());
+    KeepBodies(outbox, 4);
+    http.posts.clear();
+    http.statuses = c.statuses;
+    const OutboxRound round = SendKeptRecords(outbox, http, url, clock, c.maxRecords, 15000ms);
+    EXPECT_EQ(round.sent, c.sent);
+    EXPECT_EQ(round.refused, c.refused);
+    EXPECT_EQ(round.failed, c.failed);
+    EXPECT_EQ(round.kept, int(c.kept.size()));
+    EXPECT_EQ(Bodies(outbox.records()), c.kept);  // the folder's listing leaves refused/ out
+    EXPECT_EQ(SetAsideBodies(outbox), c.setAside);
+    EXPECT_EQ(PostedBodies(), (QByteArrayList{"r100", "r101", "r102", "r103"}.mid(0, c.posts)));
+  }
+}
+
+TEST_F(RefusedRoundTest, ANewRecordRefusedGoesStraightToRefused) {
+  DiagOutbox outbox(folder(), log());
+  MainFields fields = TestedFields();
+  http.statuses = {422};
+  UploadDiagDataKeepingFailures(fields, http, url, outbox, clock);
+  EXPECT_FALSE(fields.DiagDataSent);
+  EXPECT_EQ(outbox.count(), 0);
+  EXPECT_EQ(SetAsideBodies(outbox), QByteArrayList{http.posts[0].body});
+  EXPECT_EQ(files(), QStringList{});  // nothing left over from the write
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].contains(outbox.refused().names().value(0) + QStringLiteral(" refused by the service (HTTP 422)")))
+      << logged[0].toStdString();
+}
+
+TEST_F(RefusedRoundTest, WhatCannotBeSetAsideStaysKeptAndLogged) {
+  BlockRefusedFolder();
+  DiagOutbox outbox(folder(), log());
+  KeepBodies(outbox, 2);
+  MainFields fields = TestedFields();
+  http.statuses = {400, 200, 415};  // a kept one, the next, the new one
+  UploadDiagDataKeepingFailures(fields, http, url, outbox, clock);
+  EXPECT_FALSE(fields.DiagDataSent);
+  EXPECT_EQ(PostedBodies(), (QByteArrayList{"r100", "r101", EncodeDiagDataForm(BuildDiagData(fields))}));
+  EXPECT_EQ(Bodies(outbox.records()), (QByteArrayList{"r100", EncodeDiagDataForm(BuildDiagData(fields))}));
+  const QStringList failures = logged.filter(QStringLiteral("could not be set aside"));
+  ASSERT_EQ(failures.size(), 2) << logged.join('\n').toStdString();
+  EXPECT_TRUE(failures[0].contains(QStringLiteral("(HTTP 400)")));
+  EXPECT_TRUE(failures[1].contains(QStringLiteral("(HTTP 415)")));
+}
+
+TEST_F(RefusedRoundTest, RefusedHasItsOwnBoundAndLeavesTheOutboxBoundsAlone) {
+  DiagOutbox outbox(folder(), log(), /*maxRecords=*/2, DiagOutbox::kMaxBytes, /*maxRefused=*/2);
+  KeepBodies(outbox, 2);
+  http.statuses = {422, 422};
+  EXPECT_EQ(SendKeptRecords(outbox, http, url, clock, 20, 15000ms).refused, 2);
+  // Two more kept: the two set aside do not push them over the outbox's bound.
+  ASSERT_TRUE(outbox.keep(Record("r200", at(20))));
+  ASSERT_TRUE(outbox.keep(Record("r201", at(21))));
+  EXPECT_EQ(Bodies(outbox.records()), (QByteArrayList{"r200", "r201"}));
+  EXPECT_TRUE(logged.filter(QStringLiteral("dropped")).isEmpty());
+  const QStringList firstAside = outbox.refused().names();
+
+  // A third set aside drops the oldest there, with a line naming it.
+  http.statuses = {413};
+  EXPECT_EQ(SendKeptRecords(outbox, http, url, clock, 1, 15000ms).refused, 1);
+  EXPECT_EQ(SetAsideBodies(outbox), (QByteArrayList{"r101", "r200"}));
+  const QStringList dropped = logged.filter(QStringLiteral("dropped refused record"));
+  ASSERT_EQ(dropped.size(), 1);
+  EXPECT_TRUE(dropped[0].contains(firstAside[0]));
+  EXPECT_EQ(Bodies(outbox.records()), QByteArrayList{"r201"});
+}
+
+TEST_F(RefusedRoundTest, PutBackRestoresNamesAndOrderAndNeverOverwrites) {
+  DiagOutbox outbox(folder(), log());
+  KeepBodies(outbox, 3);
+  http.statuses = {422, 200, 400};
+  SendKeptRecords(outbox, http, url, clock, 20, 15000ms);
+  const QStringList aside = outbox.refused().names();
+  ASSERT_EQ(aside.size(), 2);
+  // A new record of the same millisecond as one set aside takes a name of its own.
+  ASSERT_TRUE(outbox.keep(Record("same ms", at(0))));
+  ASSERT_TRUE(outbox.keep(Record("later", at(30))));
+  EXPECT_FALSE(files().contains(aside[0]));
+
+  // One set-aside name taken in the outbox meanwhile (by hand): that record stays aside.
+  QFile squatter(QDir(folder()).filePath(aside[1]));
+  ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
+  squatter.write("someone's own file");
+  squatter.close();
+  EXPECT_EQ(outbox.refused().putBack(), 1);
+  EXPECT_EQ(outbox.refused().names(), QStringList{aside[1]});
+  ASSERT_EQ(logged.filter(QStringLiteral("could not be put back")).size(), 1);
+  EXPECT_EQ(Bodies(outbox.records()), (QByteArrayList{"r100", "same ms", "later"}));
+  EXPECT_EQ(outbox.records().first().fileName, aside[0]);
+  ASSERT_TRUE(squatter.open(QIODevice::ReadOnly));
+  EXPECT_EQ(squatter.readAll(), "someone's own file");
+}
+
 }  // namespace
 }  // namespace pralix
