@@ -9,8 +9,9 @@ set(PRALIX_FUZZ_TARGETS
   diag_data_form
   text_conversions
   period_dates)
-# The desk's ingest rules: only where the desk is built (Linux, Qt 6).
+# The desk's ingest rules and its HTTP layer: only where the desk is built
+# (Linux, Qt 6).
 if(TARGET pralix_desk_core)
-  list(APPEND PRALIX_FUZZ_TARGETS diagdata_form_decode)
+  list(APPEND PRALIX_FUZZ_TARGETS diagdata_form_decode http_request_handling)
 endif()
 set(PRALIX_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)

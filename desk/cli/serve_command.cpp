@@ -17,7 +17,7 @@
 #include "auth/thread_pool_password_checks.h"
 #include "http/desk_router.h"
 #include "http/ingest_endpoint.h"
-#include "http/qt_http_server_adapter.h"
+#include "http/mhd_server_adapter.h"
 #include "pages/desk_pages.h"
 #include "store/open_desk_store.h"
 #include "store/open_fleet_queries.h"
@@ -38,7 +38,7 @@ qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 // After SIGTERM: no new connections; the requests already received are
 // committed and answered (two quiet looks in a row, so that bytes the kernel
 // already holds are read first), then the event loop ends.
-void DrainThenQuit(QtHttpServerAdapter& server) {
+void DrainThenQuit(MhdServerAdapter& server) {
   server.stopListening();
   auto* timer = new QTimer(&server);
   auto quietLooks = std::make_shared<int>(0);
@@ -51,7 +51,6 @@ void DrainThenQuit(QtHttpServerAdapter& server) {
     // its client sees the chunked body end without its last chunk.
     if (*quietLooks >= 2 || (*waited >= kDrainLimitMs && server.unstartedCount() == 0)) {
       timer->stop();
-      server.flushAnswers();
       QCoreApplication::quit();
     }
   });
@@ -103,7 +102,7 @@ int RunServe(const DeskOptions& options, const QProcessEnvironment& environment,
   router.addPage(PathMatch::Exact, QStringLiteral("/printers.csv"),
                  std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs));
   AddDeskPages(router, PageContext{*url, NowMs});
-  QtHttpServerAdapter server(router);
+  MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
   if (!server.listenOn(listen->address, listen->port, &error)) {
     console.err << "pralix-desk: cannot listen on " << options.listen << ": " << error << Qt::endl;
     writer.stop();

@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/counted_test_times.h"
 #include "store/fleet_sort_indexes.h"
 
 namespace pralix::desk {
@@ -111,7 +112,9 @@ Migration AccountsSessionsAndTokens() {
 
 }  // namespace
 
-std::vector<Migration> DeskMigrations() { return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes()}; }
+std::vector<Migration> DeskMigrations() {
+  return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes(), TestTimesCountUpToArrival()};
+}
 
 int LatestSchemaVersion() { return DeskMigrations().back().version; }
 

@@ -5,7 +5,10 @@
 // {placeholders}, so both databases get the same schema.
 
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+#include "store/sql_connection.h"
 
 namespace pralix::desk {
 
@@ -13,6 +16,9 @@ struct Migration {
   int version;
   const char* name;
   QStringList statements;
+  // Runs after the statements, in the same transaction, for a change that
+  // needs the desk's own rules (a value only the C++ code computes).
+  std::function<void(const SqlConnection&)> rewrite = nullptr;
 };
 
 std::vector<Migration> DeskMigrations();

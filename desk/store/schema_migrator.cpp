@@ -17,6 +17,7 @@ int CurrentVersion(const SqlConnection& connection) {
 
 void Apply(const SqlConnection& connection, const SqlDialect& dialect, const Migration& migration, qint64 nowMs) {
   for (const QString& statement : migration.statements) connection.execute(dialect.expand(statement));
+  if (migration.rewrite) migration.rewrite(connection);
   QSqlQuery record(connection.database());
   Prepare(record, QStringLiteral("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)"));
   record.addBindValue(migration.version);

@@ -44,7 +44,7 @@ echo "package: $deb"
 [ "$(dpkg-deb -f "$deb" Package)" = pralix-desk ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), expected $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libc6 libstdc++6 libqt6core6 libqt6network6 libqt6httpserver6 libqt6sql6 libqt6sql6-sqlite \
+for dep in libc6 libstdc++6 libqt6core6 libqt6network6 libmicrohttpd12 libqt6sql6 libqt6sql6-sqlite \
            "systemd | systemd-sysusers"; do
   [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "Depends lacks $dep: $depends"
 done
@@ -91,7 +91,7 @@ if command -v apt-get >/dev/null && ls /var/lib/apt/lists/*_Packages* >/dev/null
   : >"$work/empty-status"
   apt-get -s -o Dir::State::status="$work/empty-status" -o Debug::NoLocking=1 install "$deb" \
       >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot resolve what the package needs"; }
-  for package in pralix-desk libqt6sql6-sqlite libqt6sql6-psql libqt6httpserver6 systemd; do
+  for package in pralix-desk libqt6sql6-sqlite libqt6sql6-psql libmicrohttpd12 systemd; do
     grep -q "^Inst $package " "$work/apt.log" || fail "apt would not install $package"
   done
 else

@@ -106,10 +106,13 @@ status=$(curl -s -o "$work/413.html" -w '%{http_code}' --interface 127.0.0.2 --d
   fail "a 65 KiB body answered $status: $(cat "$work/413.html")"
 [ "$(sqlite3 "$work/desk.sqlite" 'SELECT count(*) FROM records')" = "$before" ] || fail "the 65 KiB body stored something"
 
-# Plain HTTP passes on POST /dijagnostika only; the rest goes to HTTPS.
+# Plain HTTP passes on POST /dijagnostika only; the rest goes to HTTPS at
+# the configured name, whatever Host the request names.
 while read -r method path; do
-  out=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -X "$method" "$http$path")
-  [[ "$out" == "301 https://127.0.0.1$path" ]] || fail "$method $path over plain HTTP answered '$out'"
+  for host in 127.0.0.1 evil.example; do
+    out=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -H "Host: $host" -X "$method" "$http$path")
+    [[ "$out" == "301 https://desk.example.com$path" ]] || fail "$method $path (Host: $host) over plain HTTP answered '$out'"
+  done
 done <<'EOF'
 GET /
 GET /dijagnostika

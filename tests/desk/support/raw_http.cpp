@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -63,11 +64,17 @@ qsizetype DecodeChunks(const QByteArray& data, HttpReply& reply) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(quint16 port) {
+HttpConnection::HttpConnection(quint16 port, const char* sourceAddress) {
   socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   timeval limit{120, 0};
   setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (sourceAddress) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, sourceAddress, &source.sin_addr);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -116,6 +123,17 @@ HttpReply HttpConnection::receive() {
     }
     const ssize_t n = socket_ < 0 ? -1 : ::recv(socket_, chunk, sizeof chunk, 0);
     if (n <= 0) return HttpReply();
+    buffer_.append(chunk, n);
+  }
+}
+
+bool HttpConnection::closedWithin(int waitMs) {
+  char chunk[16384];
+  for (;;) {
+    pollfd wanted{socket_, POLLIN, 0};
+    if (socket_ < 0 || ::poll(&wanted, 1, waitMs) <= 0) return socket_ < 0;
+    const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
+    if (n <= 0) return true;
     buffer_.append(chunk, n);
   }
 }

@@ -29,7 +29,9 @@ QByteArray DiagDataPost(const QByteArray& body, const Headers& extra = {});
 
 class HttpConnection {
  public:
-  explicit HttpConnection(quint16 port);
+  // sourceAddress: another loopback address to come from (127.0.0.2, ...),
+  // so that a test can be two clients.
+  explicit HttpConnection(quint16 port, const char* sourceAddress = nullptr);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -38,6 +40,11 @@ class HttpConnection {
   bool send(const QByteArray& bytes);
   // The next answer on the connection.
   HttpReply receive();
+  // Waits up to waitMs for the other side to close (or reset) the
+  // connection, keeping whatever arrives first; true once it has.
+  bool closedWithin(int waitMs);
+  // What arrived while closedWithin waited, after what receive() left.
+  const QByteArray& unread() const { return buffer_; }
 
  private:
   int socket_ = -1;
