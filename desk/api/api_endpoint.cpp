@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "api/visible_json.h"
 #include "cli/fleet_listing.h"
+#include "pages/printer_path.h"
 #include "records/fleet_filter.h"
 
 namespace pralix::desk {
@@ -14,7 +16,7 @@ namespace {
 constexpr int kRecordBatch = 1000;
 
 HttpAnswer Json(int status, const QByteArray& json) {
-  return {status, json, {{"Content-Type", "application/json; charset=utf-8"}}, nullptr};
+  return {status, EscapeHiddenCharacters(json), {{"Content-Type", "application/json; charset=utf-8"}}, nullptr};
 }
 
 HttpAnswer JsonError(int status, const QString& message) {
@@ -32,14 +34,13 @@ int PerPage(const QByteArray& query) {
 
 HttpAnswer ApiEndpoint::handle(const HttpRequest& request, const Viewer&) {
   static const QString kPrinters = QStringLiteral("/api/printers");
-  static const QString kRecords = QStringLiteral("/records");
   if (request.path == kPrinters) return printers(request);
-  if (!request.path.startsWith(kPrinters + QLatin1Char('/'))) return JsonError(404, QStringLiteral("no such API path"));
-  QString ibfm = request.path.mid(kPrinters.size() + 1);
-  const bool wantsRecords = ibfm.endsWith(kRecords);
-  if (wantsRecords) ibfm.chop(kRecords.size());
-  if (ibfm.isEmpty() || ibfm.contains(QLatin1Char('/'))) return JsonError(404, QStringLiteral("no such API path"));
-  return wantsRecords ? records(ibfm) : printer(ibfm);
+  // /api/printers/IBFM and /api/printers/IBFM/records, the serial as one
+  // percent-encoded segment the way the pages' links carry it.
+  static const std::vector<PathTail> kTails = {{QStringLiteral("records")}, {}};
+  const std::optional<SerialPath> path = SplitSerialPath(request, kPrinters + QLatin1Char('/'), kTails);
+  if (!path) return JsonError(404, QStringLiteral("no such API path"));
+  return path->tail == 0 ? records(path->ibfm) : printer(path->ibfm);
 }
 
 HttpAnswer ApiEndpoint::printers(const HttpRequest& request) {

@@ -7,6 +7,10 @@
 //                                     says how many match
 //   GET /api/printers/IBFM            one printer (404 when unknown)
 //   GET /api/printers/IBFM/records    its records oldest first, as `records --json`
+// IBFM is one percent-encoded segment (AG%2F1; empty for a printer that gave
+// no serial).  The values are the ones stored, unchanged; a control,
+// zero-width or bidirectional character in them is written as its \u escape
+// (visible_json.h).
 
 #include <functional>
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "records/fleet_filter.h"
+#include "records/hidden_characters.h"
 #include "records/utc_time.h"
 
 namespace pralix::desk {
@@ -21,16 +22,41 @@ QStringList FindingNames(const PrinterFindings& findings) {
 
 QByteArray Line(const QList<QByteArray>& cells) { return cells.join(';') + "\r\n"; }
 
+// =, +, -, @ and their fullwidth forms make a formula in one spreadsheet or
+// another; a tab starts one where the tab is trimmed away.
+bool StartsFormula(QChar c) {
+  switch (c.unicode()) {
+    case u'=': case u'+': case u'-': case u'@': case u'\t':
+    case 0xFF1D: case 0xFF0B: case 0xFF0D: case 0xFF20: return true;
+    default: return false;
+  }
+}
+
+// After these a spreadsheet may start a new cell: a line break (an importer
+// that ignores the quotes), and "," or ";" (the file opened with the other
+// separator, where the quotes no longer enclose the cell).
+bool StartsPiece(QChar c) { return c == u'\r' || c == u'\n' || c == u',' || c == u';'; }
+
+// Trimmed or taken as quoting before a cell's content is read.
+bool IsSkippedAtPieceStart(QChar c) { return c == u'"' || (c.isSpace() && c != u'\t' && !StartsPiece(c)); }
+
 }  // namespace
 
 QByteArray CsvCell(const QString& value) {
-  QString cell = value;
-  static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-  if (!cell.isEmpty() && kFormulaStarts.contains(cell.front())) cell.prepend(QLatin1Char('\''));
-  const bool quoted = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
-                      cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-  if (quoted) cell = QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-  return cell.toUtf8();
+  const QString shown = ShowHiddenCharacters(value, true);
+  QString cell = QStringLiteral("\"");
+  cell.reserve(shown.size() + 4);
+  bool pieceStart = true;  // where a spreadsheet may start reading a cell
+  for (const QChar c : shown) {
+    if (pieceStart && !IsSkippedAtPieceStart(c)) {
+      if (StartsFormula(c)) cell += QLatin1Char('\'');
+      pieceStart = false;
+    }
+    cell += c;
+    if (c == u'"') cell += c;
+    if (StartsPiece(c)) pieceStart = true;
+  }
+  return (cell + QLatin1Char('"')).toUtf8();
 }
 
 // The fleet page's columns in its order, named as in the JSON, then the rest.
@@ -55,11 +81,11 @@ QByteArray FleetCsvRow(const PrinterSummary& printer) {
       case FleetColumn::TaxGroups: cells += CsvCell(v[kTg]); break;
       case FleetColumn::ClockDifference: cells += CsvCell(v[kDiff]); break;
       case FleetColumn::Port: cells += CsvCell(v[kCp]); break;
-      case FleetColumn::LastTest: cells += CsvCell(FormatRfc3339(printer.lastSeenMs)); break;
+      case FleetColumn::LastTest: cells += FormatRfc3339(printer.lastSeenMs).toLatin1(); break;
       case FleetColumn::Records: cells += QByteArray::number(printer.recordCount); break;
     }
   }
-  cells << CsvCell(FormatRfc3339(printer.firstSeenMs)) << CsvCell(printer.toolVersion)
+  cells << FormatRfc3339(printer.firstSeenMs).toLatin1() << CsvCell(printer.toolVersion)
         << CsvCell(FindingNames(printer.findings).join(QLatin1Char(' '))) << CsvCell(v[kH6l]);
   return Line(cells);
 }

@@ -1,10 +1,16 @@
 #pragma once
 // The fleet as a CSV file for spreadsheets: UTF-8 with a byte-order mark
 // (so that Excel reads it as UTF-8), ";" between cells (what a Serbian
-// locale's spreadsheet expects), CRLF line ends, RFC 4180 quoting where a
-// cell holds ";", '"', CR or LF.  The values come from shops' tills: a cell
-// that starts with =, +, -, @, TAB or CR gets a leading ' so that no
-// spreadsheet runs it as a formula.
+// locale's spreadsheet expects), CRLF line ends.  The values come from
+// shops' tills and must never run as a formula, however the file is opened:
+// every text cell is quoted (RFC 4180, '"' doubled), its control, zero-width
+// and bidirectional characters shown as "⟨U+202E⟩" as on the pages (line
+// breaks stay), and a ' goes before the first character of each piece a
+// spreadsheet might read as a cell's start, when that character is =, +, -,
+// @, a tab or their fullwidth forms: the cell's start and each start after
+// a line break, "," or ";", spaces and quotes skipped (a spreadsheet told to
+// trim spaces, or to split at "," where the file splits at ";", starts a
+// cell there).  The numbers and times the desk writes itself stay bare.
 
 #include <QByteArray>
 #include <QString>

@@ -20,6 +20,10 @@ struct HttpRequest {
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
   QHostAddress peer;
+  // The path exactly as the request line sent it, percent-encoding and all
+  // ("/printers/AG%2F1" where path holds "/printers/AG/1"); empty when the
+  // server library gives none.
+  QByteArray rawPath;
 };
 
 // A body made while it is sent, for answers too large to hold (the CSV of

@@ -56,7 +56,7 @@ PrinterPagesHandler::PrinterPagesHandler(std::shared_ptr<FleetQueries> queries, 
     : queries_(std::move(queries)), now_(std::move(now)) {}
 
 HttpAnswer PrinterPagesHandler::handle(const HttpRequest& request, const Viewer& viewer) {
-  const std::optional<PrinterPath> path = ParsePrinterPath(request.path);
+  const std::optional<PrinterPath> path = ParsePrinterPath(request);
   if (!path) return MessagePage(404, viewer, QStringLiteral("Nema takve strane"), QStringLiteral("No such page"));
   try {
     return path->rawRecordId ? rawRecord(path->ibfm, *path->rawRecordId, viewer)
@@ -83,7 +83,8 @@ HttpAnswer PrinterPagesHandler::printerPage(const QString& ibfm, const QByteArra
                                  std::min<qint64>(offset + kRecordPageSize + 1, qint64(view.chartRecords.size())));
   else
     view.tableRecords = queries_->recentRecords(ibfm, offset, kRecordPageSize + 1);
-  return HtmlPage(200, view.printer.values[kIbfm] + QStringLiteral(" · Štampač / Printer"), viewer, PrinterPageMain(view));
+  return HtmlPage(200, SerialText(view.printer.values[kIbfm]) + QStringLiteral(" · Štampač / Printer"), viewer,
+                  PrinterPageMain(view));
 }
 
 HttpAnswer PrinterPagesHandler::rawRecord(const QString& ibfm, qint64 recordId, const Viewer& viewer) {

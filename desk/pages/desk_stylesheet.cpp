@@ -27,6 +27,7 @@ td { white-space: nowrap; }
 thead th a { text-decoration: none; color: #111; }
 thead th[aria-sort] { font-weight: bold; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
+.serial-not-read { font-style: italic; }
 .mono { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; }
 .red, .red a { color: #c00000; font-weight: bold; }
 .mark { font-weight: bold; }

@@ -5,6 +5,7 @@
 #include "diagdata/value_judgement.h"
 #include "pages/html_text.h"
 #include "pages/page_frame.h"
+#include "records/printer_findings.h"
 
 namespace pralix::desk {
 namespace {
@@ -49,6 +50,9 @@ constexpr FindingInfo kFindings[] = {
      "Sat odstupa više od 30 minuta", "Clock off by more than 30 minutes"},
     {Finding::FirmwareUnknown, "sa nepoznatim firmverom", "with unknown firmware", "Nepoznat firmver", "Unknown firmware"},
 };
+
+constexpr char kSerialNotReadSerbian[] = "Serijski broj nije pročitan";
+constexpr char kSerialNotReadEnglish[] = "Serial not read";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -147,7 +151,7 @@ QString PrinterRow(const PrinterSummary& printer) {
   QString html = QStringLiteral("<tr><th scope=\"row\" class=\"col-ibfm%1\">%2<a href=\"%3\">%4</a></th>")
                      .arg(f.serialUnknown ? QStringLiteral(" red") : QString(),
                           f.serialUnknown ? QStringLiteral("<span class=\"mark\">!</span> ") : QString(),
-                          Html(PrinterLink(v[kIbfm])), Html(v[kIbfm]));
+                          Html(PrinterLink(v[kIbfm])), SerialHtml(v[kIbfm]));
   html += Cell(v[kPib], false, false, "pib");
   html += Cell(v[kFw], f.firmwareUnknown, false, "fw");
   html += Cell(v[kJx], false, false, "jx");
@@ -207,6 +211,17 @@ QString FleetLink(const FleetFilter& filter) {
 }
 
 QString PrinterLink(const QString& ibfm) { return QStringLiteral("/printers/") + UrlPart(ibfm); }
+
+QString SerialHtml(const QString& ibfm) {
+  if (!SerialNotRead(ibfm)) return Html(ibfm);
+  return QStringLiteral("<span class=\"serial-not-read\">%1</span>")
+      .arg(Bilingual(QString::fromUtf8(kSerialNotReadSerbian), QString::fromUtf8(kSerialNotReadEnglish)));
+}
+
+QString SerialText(const QString& ibfm) {
+  if (!SerialNotRead(ibfm)) return ibfm;
+  return QString::fromUtf8(kSerialNotReadSerbian) + QStringLiteral(" / ") + QString::fromUtf8(kSerialNotReadEnglish);
+}
 
 QString FleetPageMain(const FleetView& view) {
   QString html = QStringLiteral("<h1>%1</h1>\n").arg(Bilingual(QStringLiteral("Štampači"), QStringLiteral("Printers")));

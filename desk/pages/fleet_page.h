@@ -32,5 +32,9 @@ QString FleetPageMain(const FleetView& view);
 QString FleetLink(const FleetFilter& filter);
 // The printer's page: "/printers/" and the ibfm URL-encoded.
 QString PrinterLink(const QString& ibfm);
+// The printer's name on the pages: its serial, or "Serijski broj nije
+// pročitan / Serial not read" for a printer that gave none.
+QString SerialHtml(const QString& ibfm);
+QString SerialText(const QString& ibfm);  // the same without markup, for a title
 
 }  // namespace pralix::desk

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "records/hidden_characters.h"
+
 namespace pralix::desk {
 
 QString Html(const QString& value) {
@@ -15,8 +17,8 @@ QString Html(const QString& value) {
       case '"': html += QStringLiteral("&quot;"); break;
       case '\'': html += QStringLiteral("&#39;"); break;
       default:
-        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7f)
-          html += QChar(0xFFFD);
+        if (IsHiddenCharacter(c))
+          html += QChar(0x27E8) + CodeOf(c) + QChar(0x27E9);
         else
           html += c;
     }

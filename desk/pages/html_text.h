@@ -8,8 +8,9 @@
 
 namespace pralix::desk {
 
-// & < > " ' as entities; control characters (other than tab and line
-// feed) as U+FFFD, so a damaged value shows as damaged rather than vanishing.
+// & < > " ' as entities; every control, zero-width and bidirectional
+// character (hidden_characters.h) as its code, "⟨U+202E⟩", so that a damaged
+// or forged value shows as such rather than vanishing or turning text around.
 QString Html(const QString& value);
 
 // A path segment or query value: everything but A-Z a-z 0-9 - . _ ~

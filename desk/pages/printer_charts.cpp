@@ -20,7 +20,7 @@ std::vector<ChartPoint> Sorted(std::vector<ChartPoint> points) {
 std::vector<FreeZPoint> FreeZPoints(const std::vector<ListedRecord>& records) {
   std::vector<FreeZPoint> points;
   for (const ListedRecord& record : records)
-    if (const std::optional<int> freeZ = WholeInteger(record.values[kBpdi])) points.push_back({record.shownAtMs(), *freeZ});
+    if (const std::optional<int> freeZ = WholeInteger(record.values[kBpdi])) points.push_back({record.countedAtMs(), *freeZ});
   return points;
 }
 
@@ -67,7 +67,7 @@ LineChart ClockChart(const std::vector<ListedRecord>& records) {
                          true, {}};
   for (const ListedRecord& record : records)
     if (const std::optional<int> minutes = ClockDifferenceMinutes(record.values[kDiff]))
-      difference.points.push_back({record.shownAtMs(), double(*minutes)});
+      difference.points.push_back({record.countedAtMs(), double(*minutes)});
   difference.points = Sorted(std::move(difference.points));
   chart.series.push_back(difference);
   chart.levels.push_back({double(kMaxClockDifferenceMinutes), QStringLiteral("%1 min").arg(kMaxClockDifferenceMinutes)});

@@ -18,17 +18,21 @@ namespace {
 const QString kMark = QStringLiteral("<span class=\"mark\">!</span> ");
 const QString kChangeMark = QStringLiteral("<span class=\"mark\">Δ</span> ");
 
-QString IdentityRow(const QString& label, const QString& value, bool red = false, const char* id = nullptr) {
+QString IdentityRowHtml(const QString& label, const QString& valueHtml, bool red, const char* id) {
   return QStringLiteral("<tr%1><th scope=\"row\">%2</th><td%3>%4%5</td></tr>\n")
       .arg(id ? QStringLiteral(" id=\"%1\"").arg(QLatin1String(id)) : QString(), label,
-           red ? QStringLiteral(" class=\"red\"") : QString(), red ? kMark : QString(), Html(value));
+           red ? QStringLiteral(" class=\"red\"") : QString(), red ? kMark : QString(), valueHtml);
+}
+
+QString IdentityRow(const QString& label, const QString& value, bool red = false, const char* id = nullptr) {
+  return IdentityRowHtml(label, Html(value), red, id);
 }
 
 QString Identity(const PrinterSummary& p) {
   const DiagValues& v = p.values;
   QString html = QStringLiteral("<table id=\"identity\" class=\"identity\">\n");
-  html += IdentityRow(Bilingual(QStringLiteral("Serijski broj (IBFM)"), QStringLiteral("Serial (IBFM)")), v[kIbfm],
-                      p.findings.serialUnknown, "identity-ibfm");
+  html += IdentityRowHtml(Bilingual(QStringLiteral("Serijski broj (IBFM)"), QStringLiteral("Serial (IBFM)")),
+                          SerialHtml(v[kIbfm]), p.findings.serialUnknown, "identity-ibfm");
   html += IdentityRow(QStringLiteral("PIB"), v[kPib], false, "identity-pib");
   html += IdentityRow(Bilingual(QStringLiteral("Firmver"), QStringLiteral("Firmware")), v[kFw], p.findings.firmwareUnknown,
                       "identity-fw");
@@ -109,14 +113,23 @@ QString RecordCell(const QString& value, bool red, bool changed, const char* col
       .arg(classes.join(QLatin1Char(' ')), changed ? kChangeMark : QString(), red ? kMark : QString(), Html(value));
 }
 
+// The test time as the tool sent it; one later than the arrival (a till's
+// clock ahead, or a forged time) is marked, since the record counts at its
+// arrival instead.
+QString TestedCell(const ListedRecord& record) {
+  if (!record.testedAtMs) return QStringLiteral("<td class=\"col-tested\">—</td>");
+  const bool ahead = *record.testedAtMs > record.receivedAtMs;
+  return QStringLiteral("<td class=\"col-tested%1\">%2%3</td>")
+      .arg(ahead ? QStringLiteral(" red") : QString(), ahead ? kMark : QString(), Html(MinuteText(*record.testedAtMs)));
+}
+
 QString RecordRow(const QString& ibfm, const ListedRecord& record, const ListedRecord* previous) {
   const RecordChanges changes =
-      previous ? ChangesSince(previous->values, previous->shownAtMs(), record.values, record.shownAtMs()) : RecordChanges();
+      previous ? ChangesSince(previous->values, previous->countedAtMs(), record.values, record.countedAtMs()) : RecordChanges();
   const DiagValues& v = record.values;
   QString html = QStringLiteral("<tr id=\"record-%1\"%2>").arg(QString::number(record.id),
                                                               changes.any() ? QStringLiteral(" class=\"changed-row\"") : QString());
-  html += QStringLiteral("<td class=\"col-tested\">%1</td>")
-              .arg(record.testedAtMs ? Html(MinuteText(*record.testedAtMs)) : QStringLiteral("—"));
+  html += TestedCell(record);
   html += QStringLiteral("<td class=\"col-received\">%1</td>").arg(Html(MinuteText(record.receivedAtMs)));
   html += RecordCell(record.toolVersion, false, false, "version");
   html += RecordCell(v[kCp], false, false, "cp");
@@ -177,7 +190,8 @@ QString RecordTable(const PrinterView& view) {
                              QStringLiteral("changed since the previous record: another PIB, another firmware, or a jump in"
                                             " free Z (more than before, or fewer by more than one Z per day between the two"
                                             " tests, counting both days)")),
-                   Bilingual(QStringLiteral("neuobičajena vrednost"), QStringLiteral("implausible value")),
+                   Bilingual(QStringLiteral("neuobičajena vrednost; vreme testa posle prijema se računa kao vreme prijema"),
+                             QStringLiteral("implausible value; a test time after the arrival counts as the arrival")),
                    Bilingual(QStringLiteral("Vremena po UTC"), QStringLiteral("Times in UTC")));
   return html;
 }
@@ -194,7 +208,7 @@ QString PrinterPageMain(const PrinterView& view) {
   QString html = QStringLiteral("<p class=\"back\"><a href=\"/\">← %1</a></p>\n")
                      .arg(Bilingual(QStringLiteral("Štampači"), QStringLiteral("Printers")));
   html += QStringLiteral("<h1>%1 <span class=\"mono\" id=\"ibfm\">%2</span></h1>\n")
-              .arg(Bilingual(QStringLiteral("Štampač"), QStringLiteral("Printer")), Html(printer.values[kIbfm]));
+              .arg(Bilingual(QStringLiteral("Štampač"), QStringLiteral("Printer")), SerialHtml(printer.values[kIbfm]));
   html += Identity(printer);
   html += QStringLiteral("<h2>%1</h2>\n").arg(Bilingual(QStringLiteral("Zaglavlje računa"), QStringLiteral("Receipt header")));
   html += HeaderLinesList(printer.values[kH6l]);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -16,6 +17,14 @@ enum DiagField : int { kIbfm, kPib, kFw, kJx, kTg, kBpdi, kPlu, kCp, kDiff, kH6l
 
 using DiagValues = std::array<QString, kDiagDataFieldCount>;
 
+// The time a record counts at wherever records are ordered and a printer's
+// latest is picked: its test time, but never later than its arrival.  A till
+// whose clock runs months ahead (or a forged Pralix-Tested-At) then cannot
+// hold a printer's row past the day it came, and the next record takes it.
+inline qint64 CountedAtMs(std::optional<qint64> testedAtMs, qint64 receivedAtMs) {
+  return testedAtMs ? std::min(*testedAtMs, receivedAtMs) : receivedAtMs;
+}
+
 struct DiagRecord {
   QByteArray rawBody;
   DiagValues values;
@@ -27,6 +36,7 @@ struct DiagRecord {
 
   // The time the record stands for: the test's, else the time it arrived.
   qint64 shownAtMs() const { return testedAtMs.value_or(receivedAtMs); }
+  qint64 countedAtMs() const { return CountedAtMs(testedAtMs, receivedAtMs); }
 };
 
 }  // namespace pralix::desk

@@ -2,6 +2,7 @@
 
 #include "diagdata/diagdata_fields.h"
 #include "diagdata/diagdata_form_decode.h"
+#include "records/hidden_characters.h"
 #include "records/request_headers.h"
 #include "records/utc_time.h"
 
@@ -27,6 +28,22 @@ QByteArray OneLine(QString text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
   if (text.size() > kMaxReasonCharacters) text = text.left(kMaxReasonCharacters - 3) + QStringLiteral("...");
   return text.toUtf8();
+}
+
+// The serial and the PIB name the printer and its owner on every page: a
+// control, zero-width or bidirectional character in them would make one
+// serial look like another, and no printer's reply holds one.
+std::optional<QByteArray> SpoofedIdentifier(const DiagValues& values) {
+  for (const DiagField field : {kIbfm, kPib}) {
+    const std::optional<HiddenCharacter> hidden = FirstHiddenCharacter(values[field]);
+    if (!hidden) continue;
+    return QStringLiteral("field \"%1\" holds %2 at character %3: no printer sends a control, zero-width or"
+                          " bidirectional character in its serial or PIB")
+        .arg(QLatin1String(kDiagDataFieldNames[field]), CodeOf(hidden->character))
+        .arg(hidden->position + 1)
+        .toUtf8();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -56,6 +73,7 @@ IngestVerdict JudgeDiagDataPost(const ReceivedPost& post, const IngestSettings& 
 
   const DiagDataFormDecoding decoded = DecodeDiagDataForm(post.body);
   if (!decoded.ok()) return Refuse(400, OneLine(decoded.explanation()));
+  if (const std::optional<QByteArray> spoofed = SpoofedIdentifier(decoded.values)) return Refuse(400, *spoofed);
 
   record.rawBody = post.body;
   record.values = decoded.values;

@@ -18,6 +18,12 @@ PrinterFindings JudgeValues(const DiagValues& values) {
   return findings;
 }
 
+bool SerialNotRead(const QString& ibfm) {
+  for (const QChar c : ibfm)
+    if (c != u' ') return false;
+  return true;
+}
+
 QStringList HeaderLines(const QString& h6l) {
   QString lines = h6l;
   const QString marker = QString::fromLatin1(kDiagDataEndMarker);

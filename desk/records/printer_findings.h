@@ -27,6 +27,10 @@ struct PrinterFindings {
 
 PrinterFindings JudgeValues(const DiagValues& values);
 
+// The tool read no serial: the printer gave none (an empty IBFM) or only
+// spaces.  Its records are kept and listed as "serial not read".
+bool SerialNotRead(const QString& ibfm);
+
 // The receipt header lines of h6l: split at CR LF, without the "DIAG" end
 // marker and without the empty piece after the last CR LF.
 QStringList HeaderLines(const QString& h6l);

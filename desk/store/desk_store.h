@@ -25,8 +25,9 @@ enum class StoreOutcome {
   KeyConflict,    // its key was stored before with another body: nothing stored
 };
 
-// One printer of the fleet: the values of its last record (by test time,
-// else arrival) and what all its records add up to.
+// One printer of the fleet: the values of its last record (by CountedAtMs:
+// the test time, never later than the arrival) and what all its records
+// add up to.
 struct PrinterSummary {
   DiagValues values;
   QString toolVersion;
@@ -48,7 +49,7 @@ class DeskStore {
 
   // Every printer, by ibfm (byte order).
   virtual std::vector<PrinterSummary> printers() = 0;
-  // One printer's records, oldest first by the time they stand for.
+  // One printer's records, oldest first by the time they count at.
   virtual std::vector<DiagRecord> recordsOf(const QString& ibfm) = 0;
   virtual qint64 recordCount() = 0;
 };

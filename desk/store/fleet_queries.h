@@ -38,6 +38,7 @@ struct ListedRecord {
   QString toolVersion;
 
   qint64 shownAtMs() const { return testedAtMs.value_or(receivedAtMs); }
+  qint64 countedAtMs() const { return CountedAtMs(testedAtMs, receivedAtMs); }
 };
 
 class FleetQueries {
@@ -53,7 +54,7 @@ class FleetQueries {
   virtual std::vector<PrinterSummary> printers(const FleetFilter& filter, qint64 nowMs, qint64 offset, int limit) = 0;
 
   virtual std::optional<PrinterSummary> printer(const QString& ibfm) = 0;
-  // Its records newest first (by the time they stand for, then arrival order).
+  // Its records newest first (by the time they count at, then arrival order).
   virtual std::vector<ListedRecord> recentRecords(const QString& ibfm, qint64 offset, int limit) = 0;
   // The body exactly as it came, when the record belongs to that printer.
   virtual std::optional<QByteArray> rawBody(const QString& ibfm, qint64 recordId) = 0;

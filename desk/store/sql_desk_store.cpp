@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "store/fleet_filter_sql.h"
+#include "store/printer_row.h"
 
 namespace pralix::desk {
 namespace {
@@ -20,22 +21,11 @@ QString Placeholders(int count) {
   return marks.join(QStringLiteral(", "));
 }
 
-// The printer's columns that follow its latest record, in bind order after ibfm.
-QStringList LatestRecordColumns() {
-  QStringList columns;
-  for (int i = kPib; i < kDiagDataFieldCount; ++i) columns += QString::fromLatin1(kDiagDataFieldNames[i]);
-  columns << QStringLiteral("last_record_id") << QStringLiteral("last_tested_at") << QStringLiteral("last_received_at")
-          << QStringLiteral("tool_version") << QStringLiteral("client_address") << QStringLiteral("free_daily_reports")
-          << QStringLiteral("articles") << QStringLiteral("clock_minutes") << QStringLiteral("free_daily_reports_low")
-          << QStringLiteral("articles_high") << QStringLiteral("serial_unknown") << QStringLiteral("clock_off")
-          << QStringLiteral("firmware_unknown") << QStringLiteral("findings");
-  return columns;
-}
-
 // One statement for both databases: a new printer is inserted; a known one
 // counts the record, widens first/last seen, and takes the record's values
 // only when the record is not older than the one it has (a late resend of
-// an old test must not replace a newer one).
+// an old test must not replace a newer one).  A record's time is
+// CountedAtMs: a test time past the arrival counts as the arrival.
 QString UpsertPrinterStatement() {
   const QStringList latest = LatestRecordColumns();
   QStringList updates = {
@@ -105,7 +95,7 @@ StoreOutcome SqlDeskStore::storeOne(const DiagRecord& record) {
   insert.addBindValue(TextOrNull(record.idempotencyKey));
   insert.addBindValue(qlonglong(record.receivedAtMs));
   insert.addBindValue(NumberOrNull(record.testedAtMs));
-  insert.addBindValue(qlonglong(record.shownAtMs()));
+  insert.addBindValue(qlonglong(record.countedAtMs()));
   insert.addBindValue(Text(record.clientAddress));
   insert.addBindValue(TextOrNull(record.toolVersion));
   insert.addBindValue(record.rawBody);
@@ -130,29 +120,11 @@ StoreOutcome SqlDeskStore::storeOne(const DiagRecord& record) {
 }
 
 void SqlDeskStore::updatePrinter(const DiagRecord& record, qint64 recordId) {
-  const PrinterFindings findings = JudgeValues(record.values);
-  const auto optionalInt = [](const std::optional<int>& n) {
-    return n ? std::optional<qint64>(*n) : std::optional<qint64>();
-  };
   QSqlQuery& upsert = *upsertPrinter_;
   upsert.addBindValue(Text(record.values[kIbfm]));
-  for (int i = kPib; i < kDiagDataFieldCount; ++i) upsert.addBindValue(Text(record.values[i]));
-  upsert.addBindValue(qlonglong(recordId));
-  upsert.addBindValue(NumberOrNull(record.testedAtMs));
-  upsert.addBindValue(qlonglong(record.receivedAtMs));
-  upsert.addBindValue(TextOrNull(record.toolVersion));
-  upsert.addBindValue(Text(record.clientAddress));
-  upsert.addBindValue(NumberOrNull(optionalInt(findings.freeDailyReports)));
-  upsert.addBindValue(NumberOrNull(optionalInt(findings.articles)));
-  upsert.addBindValue(NumberOrNull(optionalInt(findings.clockMinutes)));
-  upsert.addBindValue(int(findings.freeDailyReportsLow));
-  upsert.addBindValue(int(findings.articlesHigh));
-  upsert.addBindValue(int(findings.serialUnknown));
-  upsert.addBindValue(int(findings.clockOff));
-  upsert.addBindValue(int(findings.firmwareUnknown));
-  upsert.addBindValue(findings.count());
-  upsert.addBindValue(qlonglong(record.shownAtMs()));  // first_seen
-  upsert.addBindValue(qlonglong(record.shownAtMs()));  // last_seen
+  BindLatestRecord(upsert, record, recordId);
+  upsert.addBindValue(qlonglong(record.countedAtMs()));  // first_seen
+  upsert.addBindValue(qlonglong(record.countedAtMs()));  // last_seen
   Execute(upsert);
   upsert.finish();
 }

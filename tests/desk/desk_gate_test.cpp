@@ -103,7 +103,7 @@ Headers Cookie(const QByteArray& session) { return {{"Cookie", "pralix_desk_sess
 // The IBFMs of a CSV's rows, in order.
 QStringList PrintersIn(const QByteArray& csv) {
   QStringList ibfms;
-  for (const auto& match : QRegularExpression(QStringLiteral("\r\n(AG\\d{6});")).globalMatch(QString::fromUtf8(csv)))
+  for (const auto& match : QRegularExpression(QStringLiteral("\r\n\"(AG\\d{6})\";")).globalMatch(QString::fromUtf8(csv)))
     ibfms += match.captured(1);
   return ibfms;
 }
@@ -246,7 +246,7 @@ TEST_P(DeskGateTest, TheCsvExportStreamsTheFilteredFleet) {
                   .match(QString::fromLatin1(all.header("Content-Disposition")))
                   .hasMatch());
   EXPECT_TRUE(all.body.startsWith("\xEF\xBB\xBFibfm;pib;fw;jx;bpdi;plu;tg;diff;cp;last_seen;records;first_seen;"));
-  EXPECT_TRUE(all.body.contains("\r\nAG000007;'=1+1;1.22SR 09NOV03 1230,BB78;"));
+  EXPECT_TRUE(all.body.contains("\r\n\"AG000007\";\"'=1+1\";\"1.22SR 09NOV03 1230,BB78\";"));
   EXPECT_TRUE(all.body.contains(";\"COM1;\"\"USB\"\"\";"));
   EXPECT_TRUE(all.body.contains(";\"PRODAVNICA 8\r\n\xC5\xA0umadijska 1\r\n"));
   EXPECT_TRUE(all.body.endsWith("\r\n"));
@@ -268,12 +268,12 @@ TEST_P(DeskGateTest, TheCsvExportStreamsTheFilteredFleet) {
   HttpConnection connection(desk.port());
   ASSERT_TRUE(connection.send(Get("/printers.csv", Cookie(session)) + Get("/login")));
   const HttpReply streamed = connection.receive();
-  EXPECT_EQ(streamed.body.count("\r\nAG"), kPrinters);
+  EXPECT_EQ(streamed.body.count("\r\n\"AG"), kPrinters);
   EXPECT_TRUE(connection.receive().body.contains("Korisnik / User"));
 
   const HttpReply some = Exchange(desk.port(), Get("/printers.csv?q=ag00001", Cookie(session)));
-  EXPECT_EQ(some.body.count("\r\nAG00001"), 10) << some.body.left(300).constData();
-  EXPECT_EQ(some.body.count("\r\nAG"), 10);
+  EXPECT_EQ(some.body.count("\r\n\"AG00001"), 10) << some.body.left(300).constData();
+  EXPECT_EQ(some.body.count("\r\n\"AG"), 10);
   EXPECT_EQ(desk.terminate(), 0);
 }
 

@@ -2,6 +2,7 @@
 // reaches the page escaped, red values carry their mark, paging and
 // unknown paths answer as they should, and a raw body comes back byte for byte.
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "pages/desk_pages.h"
@@ -28,10 +29,12 @@ class DeskPagesTest : public ::testing::Test {
     return *ParseDatabaseUrl(database.url(), &error);
   }
 
+  // path as sent: the request carries it raw and decoded, as the HTTP server gives it.
   HttpAnswer Get(PageHandler& handler, const QString& path, const QByteArray& query = {}) {
     HttpRequest request;
     request.method = "GET";
-    request.path = path;
+    request.rawPath = path.toUtf8();
+    request.path = QUrl::fromEncoded(request.rawPath).path();
     request.query = query;
     return handler.handle(request, viewer_);
   }

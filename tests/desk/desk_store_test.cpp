@@ -3,10 +3,12 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include "store/counted_test_times.h"
 #include "store/database_url.h"
 #include "store/migrations.h"
 #include "store/schema_migrator.h"
 #include "store/sql_connection.h"
+#include "store/sql_desk_store.h"
 #include "support/fresh_database.h"
 #include "support/sample_records.h"
 
@@ -119,6 +121,65 @@ TEST_P(DeskStoreTest, MigratesFromEmptyOnceAndOnlyWhatIsNew) {
   } catch (const StoreFailure& failure) {
     EXPECT_TRUE(failure.message().contains(QStringLiteral("newer"))) << failure.what();
   }
+}
+
+// A database the desk filled before test times counted only up to the
+// arrival: a forged 2099 time held printer AG1's row, and the genuine record
+// after it could not take it.  The migration brings the forged record down
+// to its arrival and picks AG1's latest again, its findings with it.
+TEST_P(DeskStoreTest, TheMigrationCountsStoredTestTimesUpToTheirArrival) {
+  SKIP_WITHOUT(database_);
+  constexpr qint64 kHour = 60 * 60 * 1000;
+  constexpr qint64 kForged = 4102444799000;  // 2099-12-31T23:59:59Z
+  QString error;
+  const DatabaseUrl url = *ParseDatabaseUrl(database_.url(), &error);
+  const auto dialect = DialectFor(url.kind);
+  const SqlConnection connection(url, *dialect);
+  std::vector<Migration> before;
+  for (const Migration& migration : DeskMigrations())
+    if (migration.version < TestTimesCountUpToArrival().version) before.push_back(migration);
+  MigrateSchema(connection, *dialect, before, kT0);
+
+  DiagRecord genuine = SampleRecord(QStringLiteral("AG1"), 0, QString(), kT0, kT0 - 60000);
+  DiagRecord forged = SampleRecord(QStringLiteral("AG1"), 897, QString(), kForged, kForged);  // bpdi 3: a finding
+  forged.values[kPib] = QStringLiteral("666666666");
+  forged.rawBody = BodyOf(forged.values);
+  const DiagRecord later = SampleRecord(QStringLiteral("AG1"), 2, QString(), kT0 + 2 * kHour, kT0 + 2 * kHour - 60000);
+  const DiagRecord other = SampleRecord(QStringLiteral("AG2"), 5, QString(), kT0, kT0 - kHour);
+  {
+    SqlDeskStore store(DialectFor(url.kind), std::make_unique<SqlConnection>(url, *dialect));
+    store.store({genuine, forged, later, other});
+  }
+  // As the old desk wrote the forged record: ordered at its test time, arrived at kT0 + 1 h.
+  connection.execute(QStringLiteral("UPDATE records SET received_at = %1 WHERE tested_at = %2").arg(kT0 + kHour).arg(kForged));
+  connection.execute(QStringLiteral("UPDATE printers SET last_received_at = %1 WHERE ibfm = 'AG1'").arg(kT0 + kHour));
+  QSqlQuery pinned(connection.database());
+  ASSERT_TRUE(pinned.exec(QStringLiteral("SELECT pib, last_seen FROM printers WHERE ibfm = 'AG1'")) && pinned.next());
+  ASSERT_EQ(pinned.value(0).toString(), QStringLiteral("666666666"));
+  ASSERT_EQ(pinned.value(1).toLongLong(), kForged);
+  pinned.finish();
+
+  const auto store = database_.open();  // migrates
+  const std::vector<PrinterSummary> printers = store->printers();
+  ASSERT_EQ(printers.size(), 2u);
+  const PrinterSummary& printer = printers[0];
+  EXPECT_EQ(printer.values, later.values);
+  EXPECT_EQ(printer.firstSeenMs, kT0 - 60000);
+  EXPECT_EQ(printer.lastSeenMs, kT0 + 2 * kHour - 60000);
+  EXPECT_EQ(printer.recordCount, 3);
+  EXPECT_EQ(printer.findings.freeDailyReports, 898);
+  EXPECT_FALSE(printer.findings.freeDailyReportsLow);
+  EXPECT_EQ(printers[1].values, other.values);
+  EXPECT_EQ(printers[1].lastSeenMs, kT0 - kHour);
+
+  // The forged record stays, its time as sent, ordered at its arrival.
+  const std::vector<DiagRecord> records = store->recordsOf(QStringLiteral("AG1"));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].values, genuine.values);
+  EXPECT_EQ(records[1].values, forged.values);
+  EXPECT_EQ(records[1].testedAtMs, kForged);
+  EXPECT_EQ(records[1].receivedAtMs, kT0 + kHour);
+  EXPECT_EQ(records[2].values, later.values);
 }
 
 TEST_P(DeskStoreTest, AFailedTransactionStoresNothing) {

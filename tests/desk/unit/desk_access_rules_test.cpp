@@ -99,23 +99,39 @@ TEST(SecretText, EqualityAndEncoding) {
   EXPECT_EQ(Base64Url(QByteArray("\xfb\xff", 2)), "-_8");
 }
 
-TEST(FleetCsv, QuotesWhereNeededAndDisarmsFormulas) {
+TEST(FleetCsv, QuotesEveryTextCellAndDisarmsFormulasWhereverACellMayStart) {
   const std::pair<QString, QByteArray> cases[] = {
-      {QStringLiteral("AB123456"), "AB123456"},
-      {QString(), ""},
+      {QStringLiteral("AB123456"), "\"AB123456\""},
+      {QString(), "\"\""},
       {QStringLiteral("a;b"), "\"a;b\""},
       {QStringLiteral("say \"hi\""), "\"say \"\"hi\"\"\""},
       {QStringLiteral("line\r\nline"), "\"line\r\nline\""},
-      {QStringLiteral("line\nline"), "\"line\nline\""},
-      {QStringLiteral("=1+1"), "'=1+1"},
-      {QStringLiteral("+381"), "'+381"},
-      {QStringLiteral("-00:45"), "'-00:45"},
-      {QStringLiteral("@SUM(A1)"), "'@SUM(A1)"},
-      {QStringLiteral("\tx"), "'\tx"},
-      {QStringLiteral("\rx"), "\"'\rx\""},
-      {QStringLiteral("=A1;B1"), "\"'=A1;B1\""},
-      {QStringLiteral("1=1"), "1=1"},
-      {QString::fromUtf8("Šumadija"), "Šumadija"},
+      {QStringLiteral("=1+1"), "\"'=1+1\""},
+      {QStringLiteral("+381"), "\"'+381\""},
+      {QStringLiteral("-00:45"), "\"'-00:45\""},
+      {QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
+      {QStringLiteral("1=1"), "\"1=1\""},
+      {QString::fromUtf8("Šumadija"), "\"Šumadija\""},
+      // Spaces first: a spreadsheet that trims them reads "=" first.
+      {QStringLiteral(" =1+1"), "\" '=1+1\""},
+      {QStringLiteral("  \u00A0@x"), "\"  \u00A0'@x\""},
+      // The fullwidth forms, which some spreadsheets read as the ASCII ones.
+      {QString::fromUtf8("＝1+1"), "\"'＝1+1\""},
+      {QString::fromUtf8("＋1"), "\"'＋1\""},
+      {QString::fromUtf8("－1"), "\"'－1\""},
+      {QString::fromUtf8("＠x"), "\"'＠x\""},
+      // After a line break, a "," or a ";" (the file split at the other separator).
+      {QStringLiteral("x\r\n=1+1"), "\"x\r\n'=1+1\""},
+      {QStringLiteral("x\n =1"), "\"x\n '=1\""},
+      {QStringLiteral("1,=2+3"), "\"1,'=2+3\""},
+      {QStringLiteral("1, -2"), "\"1, '-2\""},
+      {QStringLiteral("=A1;B1;+C1"), "\"'=A1;B1;'+C1\""},
+      {QStringLiteral("x,\"=1"), "\"x,\"\"'=1\""},
+      {QStringLiteral("1,2;3"), "\"1,2;3\""},
+      // A tab or other control shows as its code, so it starts nothing.
+      {QStringLiteral("\t=1"), "\"⟨U+0009⟩=1\""},
+      {QStringLiteral("\rx"), "\"\rx\""},
+      {QStringLiteral("123") + QChar(0x202E) + QStringLiteral("987"), "\"123⟨U+202E⟩987\""},
   };
   for (const auto& [value, cell] : cases) EXPECT_EQ(CsvCell(value), cell) << value.toStdString();
   EXPECT_TRUE(FleetCsvStart().startsWith("\xEF\xBB\xBFibfm;pib;"));

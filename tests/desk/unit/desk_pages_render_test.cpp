@@ -2,14 +2,17 @@
 // counts, the forecast and the SVG's content.
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "pages/fleet_page.h"
 #include "pages/html_text.h"
+#include "pages/page_frame.h"
 #include "pages/printer_charts.h"
 #include "pages/printer_page.h"
 #include "pages/printer_path.h"
 #include "pages/svg_chart.h"
+#include "records/hidden_characters.h"
 #include "records/printer_findings.h"
 #include "records/utc_time.h"
 #include "support/sample_records.h"
@@ -31,45 +34,82 @@ void ExpectNoInjectedMarkup(const QString& html) {
   EXPECT_FALSE(html.contains(QStringLiteral("style="))) << html.toStdString();
 }
 
-TEST(HtmlText, EscapesMarkupAndQuotesAndShowsControlCharactersAsDamaged) {
+TEST(HtmlText, EscapesMarkupAndQuotesAndShowsHiddenCharactersAsTheirCode) {
   EXPECT_EQ(Html(QStringLiteral("<a href=\"x\" title='y'>&amp;</a>")),
             QStringLiteral("&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;"));
-  EXPECT_EQ(Html(QString::fromUtf8("Š\t\n\r\x01\x7f")), QString::fromUtf8("Š\t\n\uFFFD\uFFFD\uFFFD"));
+  EXPECT_EQ(Html(QString::fromUtf8("Š\t\n\r\x01\x7f")),
+            QString::fromUtf8("Š⟨U+0009⟩⟨U+000A⟩⟨U+000D⟩⟨U+0001⟩⟨U+007F⟩"));
+  // A right-to-left override would show "123\u202E987" as "123789".
+  EXPECT_EQ(Html(QStringLiteral("123") + QChar(0x202E) + QStringLiteral("987<")),
+            QString::fromUtf8("123⟨U+202E⟩987&lt;"));
+  EXPECT_EQ(Html(QChar(0x2066) + QStringLiteral("a") + QChar(0x200B) + QChar(0xFEFF) + QChar(0x85)),
+            QString::fromUtf8("⟨U+2066⟩a⟨U+200B⟩⟨U+FEFF⟩⟨U+0085⟩"));
   EXPECT_EQ(UrlPart(QString::fromUtf8("A/B?C#D&E%F G\"<Š")), QStringLiteral("A%2FB%3FC%23D%26E%25F%20G%22%3C%C5%A0"));
   const std::pair<qint64, const char*> numbers[] = {
       {0, "0"}, {999, "999"}, {1000, "1\u202F000"}, {1234567, "1\u202F234\u202F567"}, {-1234, "-1\u202F234"}};
   for (const auto& [number, text] : numbers) EXPECT_EQ(GroupedNumber(number), QString::fromUtf8(text)) << number;
 }
 
-TEST(ParsePrinterPath, DecodesTheSerialAndTakesOnlyTheTwoForms) {
+HttpRequest RequestFor(const char* rawPath) {
+  HttpRequest request;
+  request.method = "GET";
+  request.rawPath = rawPath;
+  request.path = QUrl::fromEncoded(rawPath).path();  // as the server library decodes it
+  return request;
+}
+
+// Each path as sent (rawPath) and as a server library that gives only the
+// decoded path hands it over.  The decoded form cannot tell a serial's "/"
+// from the path's own: it takes the serial as what comes before a known tail.
+TEST(ParsePrinterPath, ReadsTheSerialFromTheRawPathAndFromTheDecodedOne) {
+  struct Reading {
+    std::optional<const char*> ibfm;  // nothing: no such page
+    qint64 record = 0;
+  };
   const struct {
     const char* path;
-    bool ok;
-    const char* ibfm;
-    qint64 raw;
+    Reading raw, decoded;
   } cases[] = {
-      {"/printers/AG123", true, "AG123", 0},
-      {"/printers/A%2FB%25C%20%C5%A0", true, "A/B%C Š", 0},
-      {"/printers/AG1/records/42/raw", true, "AG1", 42},
-      {"/printers/", false, "", 0},
-      {"/printers/AG1/", false, "", 0},
-      {"/printers/AG1/records/0/raw", false, "", 0},
-      {"/printers/AG1/records/-1/raw", false, "", 0},
-      {"/printers/AG1/records/4x/raw", false, "", 0},
-      {"/printers/AG1/records/1234567890123456789/raw", false, "", 0},
-      {"/printers/AG1/records/42", false, "", 0},
-      {"/printers/AG1/other/42/raw", false, "", 0},
+      {"/printers/AG123", {"AG123"}, {"AG123"}},
+      {"/printers/A%2FB%25C%20%C5%A0", {"A/B%C Š"}, {"A/B%C Š"}},
+      {"/printers/AG%2541", {"AG%41"}, {"AG%41"}},  // decoded once, never twice
+      {"/printers/AG1/records/42/raw", {"AG1", 42}, {"AG1", 42}},
+      {"/printers/A%2FB/records/42/raw", {"A/B", 42}, {"A/B", 42}},
+      {"/printers/", {""}, {""}},  // the printer that gave no serial
+      {"/printers//records/7/raw", {"", 7}, {"", 7}},
+      {"/printers/%20", {" "}, {" "}},
+      {"/printers/AG1/", {}, {"AG1/"}},
+      {"/printers/AG1/records/0/raw", {}, {"AG1/records/0/raw"}},
+      {"/printers/AG1/records/4x/raw", {}, {"AG1/records/4x/raw"}},
+      {"/printers/AG1/records/1234567890123456789/raw", {}, {"AG1/records/1234567890123456789/raw"}},
+      {"/printers/AG1/records/42", {}, {"AG1/records/42"}},
+      {"/printers/records/42/raw", {}, {"records/42/raw"}},
+      {"/printers/AG1%2Frecords%2F5%2Fraw", {"AG1/records/5/raw"}, {"AG1", 5}},  // only the raw path tells these apart
+      {"/printersAG1", {}, {}},
+      {"/other/AG1", {}, {}},
   };
   for (const auto& c : cases) {
-    const std::optional<PrinterPath> path = ParsePrinterPath(QString::fromUtf8(c.path));
-    ASSERT_EQ(path.has_value(), c.ok) << c.path;
-    if (!path) continue;
-    EXPECT_EQ(path->ibfm, QString::fromUtf8(c.ibfm)) << c.path;
-    EXPECT_EQ(path->rawRecordId.value_or(0), c.raw) << c.path;
+    HttpRequest request = RequestFor(c.path);
+    for (const Reading* expected : {&c.raw, &c.decoded}) {
+      if (expected == &c.decoded) request.rawPath.clear();
+      const char* form = expected == &c.raw ? " raw" : " decoded";
+      const std::optional<PrinterPath> path = ParsePrinterPath(request);
+      ASSERT_EQ(path.has_value(), expected->ibfm.has_value()) << c.path << form;
+      if (!path) continue;
+      EXPECT_EQ(path->ibfm, QString::fromUtf8(*expected->ibfm)) << c.path << form;
+      EXPECT_EQ(path->rawRecordId.value_or(0), expected->record) << c.path << form;
+    }
   }
-  // A path segment round-trips through the link the pages make.
-  const QString odd = QString::fromUtf8("E/%?#& Š");
-  EXPECT_EQ(ParsePrinterPath(PrinterLink(odd))->ibfm, odd);
+  // Every serial round-trips through the links the pages make, either way.
+  for (const QString& odd : {QString::fromUtf8("E/%?#& Š"), QString(), QStringLiteral("a/b/records/1/raw"),
+                             QStringLiteral("%41%2F"), QStringLiteral("//")}) {
+    const QByteArray link = PrinterLink(odd).toUtf8();
+    EXPECT_EQ(ParsePrinterPath(RequestFor(link.constData())).value().ibfm, odd) << link.constData();
+    const std::optional<PrinterPath> raw = ParsePrinterPath(RequestFor(RawRecordLink(odd, 9).toUtf8().constData()));
+    ASSERT_TRUE(raw) << link.constData();
+    EXPECT_EQ(raw->ibfm, odd);
+    EXPECT_EQ(raw->rawRecordId, 9);
+  }
 }
 
 TEST(SvgLineChart, DrawsEveryPointLevelMarkerAndDateAsTextWithoutStyle) {
@@ -241,6 +281,47 @@ TEST(PrinterPageMain, ShowsHeaderEscapedForecastChangesAndRawLinks) {
   const QString flat = PrinterPageMain(view);
   EXPECT_TRUE(flat.contains(QStringLiteral("id=\"forecast\" class=\"forecast none\">Nema prognoze")));
   EXPECT_FALSE(flat.contains(QStringLiteral("series-forecast")));
+}
+
+// No value reaches the page with a hidden character in it: each shows as
+// its code, and a printer without a serial is named, not left blank.
+TEST(FleetPageMain, NamesAPrinterWithoutSerialAndShowsHiddenCharactersAsCodes) {
+  FleetView view;
+  view.counts.printers = 2;
+  view.matching = 2;
+  DiagValues spoofed = test::SampleValues(QStringLiteral("AG1"));
+  spoofed[kFw] = QStringLiteral("1.22") + QChar(0x202E) + QStringLiteral("RS");
+  spoofed[kJx] = QChar(0x200B) + QStringLiteral("10.0") + QChar(0x2066);
+  view.printers = {Printer(test::SampleValues(QString()), 2), Printer(spoofed, 1)};
+  const QString html = FleetPageMain(view);
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<a href=\"/printers/\"><span class=\"serial-not-read\">Serijski broj nije pročitan"
+                                              " / <span lang=\"en\">Serial not read</span></span></a>")))
+      << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("1.22⟨U+202E⟩RS</td>")));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<td class=\"col-jx\">⟨U+200B⟩10.0⟨U+2066⟩</td>")));
+  for (const QChar c : html) ASSERT_FALSE(IsHiddenCharacter(c) && c != u'\n') << int(c.unicode());
+}
+
+TEST(PrinterPageMain, NamesAPrinterWithoutSerialAndMarksATestTimeAheadOfItsArrival) {
+  PrinterView view;
+  std::vector<ListedRecord> records = Records(3, 100);
+  for (ListedRecord& record : records) record.values[kIbfm] = QString();
+  records[0].testedAtMs = records[0].receivedAtMs + 30 * kDay;  // a clock a month ahead
+  view.printer = Printer(records[0].values, 3);
+  view.chartRecords = records;
+  view.tableRecords = records;
+  view.nowMs = kT0;
+  const QString html = PrinterPageMain(view);
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<span class=\"mono\" id=\"ibfm\"><span class=\"serial-not-read\">"
+                                              "Serijski broj nije pročitan")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<a class=\"raw\" href=\"/printers//records/3/raw\">")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"col-tested red\"><span class=\"mark\">!</span> %1</td>")
+                                .arg(MinuteText(records[0].testedAtMs.value()))));
+  EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"col-tested\">%1</td>").arg(MinuteText(records[1].testedAtMs.value()))));
+  // The chart puts it at its arrival, not a month on: the time axis ends
+  // on the newest arrival's day.
+  EXPECT_TRUE(html.contains(QStringLiteral(">%1</text>").arg(FormatDay(records[0].receivedAtMs))));
+  EXPECT_FALSE(html.contains(QStringLiteral(">%1</text>").arg(FormatDay(*records[0].testedAtMs))));
 }
 
 }  // namespace
