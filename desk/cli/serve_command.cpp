@@ -72,8 +72,8 @@ int RunServe(const DeskOptions& options, const QProcessEnvironment& environment,
   IngestSettings settings;
   for (const QString& proxy : options.trustedProxies) settings.trustedProxies += QHostAddress(proxy);
 
-  QObject deliveries;  // the writer's outcomes arrive on this thread through it
-  RecordWriter writer([url = *url] { return OpenDeskStore(url, NowMs()); }, &deliveries);
+  // No context: the writer answers each record from its own thread.
+  RecordWriter writer([url = *url] { return OpenDeskStore(url, NowMs()); }, nullptr);
   try {
     writer.start();
   } catch (const StoreFailure& failure) {
@@ -103,6 +103,9 @@ int RunServe(const DeskOptions& options, const QProcessEnvironment& environment,
                  std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs));
   AddDeskPages(router, PageContext{*url, NowMs});
   MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
+  // The ingest needs nothing of the event loop: a record goes from the
+  // library's thread to the writer's and is answered from there.
+  server.handleOnLibraryThread(QLatin1String(kDiagDataPath));
   if (!server.listenOn(listen->address, listen->port, &error)) {
     console.err << "pralix-desk: cannot listen on " << options.listen << ": " << error << Qt::endl;
     writer.stop();

@@ -193,20 +193,7 @@ struct MhdCallbacks {
       *uploadSize = 0;
       return MHD_YES;
     }
-    if (!exchange.handed) {
-      exchange.handed = true;
-      MHD_set_connection_option(mhd, MHD_CONNECTION_OPTION_TIMEOUT, Seconds(limits.idleKeepAliveMs));
-      std::lock_guard lock(server->mutex_);
-      if (server->stopping_) return QueueRefusal(mhd, 503, "the desk is stopping; try again later");
-      if (exchange.connection) server->deadlines_.bodyComplete(exchange.connection->id, server->nowMs_());
-      ++server->handedOver_;
-      ++server->unanswered_;
-      server->waitingForAnswer_.insert(&exchange);
-      MHD_suspend_connection(mhd);
-      QMetaObject::invokeMethod(
-          server, [server, shared = *holder] { server->handOver(shared); }, Qt::QueuedConnection);
-      return MHD_YES;
-    }
+    if (!exchange.handed) return handOver(server, mhd, *holder);
     std::optional<HttpAnswer> answer;
     {
       std::lock_guard lock(server->mutex_);
@@ -214,6 +201,31 @@ struct MhdCallbacks {
     }
     if (!answer) return QueueRefusal(mhd, 503, "the desk is stopping; try again later");
     return queueAnswer(server, mhd, *answer);
+  }
+
+  // The whole request goes to the handler while its connection waits,
+  // suspended, for the answer.
+  static MHD_Result handOver(MhdServerAdapter* server, MHD_Connection* mhd,
+                             const std::shared_ptr<MhdServerAdapter::Exchange>& shared) {
+    MhdServerAdapter::Exchange& exchange = *shared;
+    exchange.handed = true;
+    MHD_set_connection_option(mhd, MHD_CONNECTION_OPTION_TIMEOUT, Seconds(server->limits_.idleKeepAliveMs));
+    {
+      std::lock_guard lock(server->mutex_);
+      if (server->stopping_) return QueueRefusal(mhd, 503, "the desk is stopping; try again later");
+      if (exchange.connection) server->deadlines_.bodyComplete(exchange.connection->id, server->nowMs_());
+      ++server->handedOver_;
+      ++server->unanswered_;
+      server->waitingForAnswer_.insert(&exchange);
+      MHD_suspend_connection(mhd);
+    }
+    if (server->libraryThreadPaths_.contains(exchange.request.path)) {
+      server->handOver(shared);  // outside the lock: the handler may answer at once
+    } else {
+      QMetaObject::invokeMethod(
+          server, [server, shared] { server->handOver(shared); }, Qt::QueuedConnection);
+    }
+    return MHD_YES;
   }
 
   static MHD_Result queueAnswer(MhdServerAdapter* server, MHD_Connection* mhd, const HttpAnswer& answer) {

@@ -11,6 +11,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -38,6 +39,12 @@ class MhdServerAdapter : public QObject {
   MhdServerAdapter(HttpRequestHandler& handler, HttpLimits limits, QList<QHostAddress> trustedProxies, Clock nowMs,
                    QObject* parent = nullptr);
   ~MhdServerAdapter() override;
+
+  // Requests for this exact path go to the handler straight from the
+  // library's thread, not through the event loop: for a handler whose work
+  // and answer are thread-safe (the ingest, which hands the record to the
+  // writer thread and is answered from there).  Before listenOn.
+  void handleOnLibraryThread(const QString& path) { libraryThreadPaths_.insert(path); }
 
   // Listens on address:port (0 picks a free port); false with the reason.
   bool listenOn(const QHostAddress& address, quint16 port, QString* error);
@@ -68,6 +75,7 @@ class MhdServerAdapter : public QObject {
   HttpRequestHandler& handler_;
   HttpLimits limits_;
   Clock nowMs_;
+  QSet<QString> libraryThreadPaths_;  // read-only once listening
   MHD_Daemon* daemon_ = nullptr;
   int listenFd_ = -1;
   quint16 port_ = 0;

@@ -107,6 +107,10 @@ std::vector<RecordWriter::Outcome> RecordWriter::write(const std::vector<DiagRec
 }
 
 void RecordWriter::deliver(std::vector<Pending> batch, std::vector<Outcome> outcomes) {
+  if (!context_) {
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+    return;
+  }
   QMetaObject::invokeMethod(
       context_,
       [batch = std::move(batch), outcomes = std::move(outcomes)]() {

@@ -32,7 +32,9 @@ class RecordWriter {
 
   // openStore runs on the writer thread, at start and again after a failure
   // (a restarted database); it throws StoreFailure when it cannot.  Outcomes
-  // are delivered on context's thread; context must outlive the writer.
+  // are delivered on context's thread (context must outlive the writer), or
+  // with no context straight from the writer's thread, for callers whose
+  // answer may be given from any thread: one thread hop less per record.
   RecordWriter(StoreOpener openStore, QObject* context);
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
@@ -41,7 +43,8 @@ class RecordWriter {
   // Starts the thread and opens the store there; throws StoreFailure when
   // the first open fails.
   void start();
-  // Queues one record; done is called later on the context's thread.
+  // Queues one record; done is called later on the context's thread (or the
+  // writer's).
   void submit(DiagRecord record, Done done);
   // Commits what is queued, delivers those outcomes and ends the thread.
   void stop();
@@ -60,7 +63,7 @@ class RecordWriter {
   void deliver(std::vector<Pending> batch, std::vector<Outcome> outcomes);
 
   StoreOpener openStore_;
-  QObject* context_;  // outlives the writer
+  QObject* context_;  // outlives the writer; null: outcomes on the writer's thread
   std::unique_ptr<DeskStore> store_;  // used on the writer thread only
   std::mutex mutex_;
   std::condition_variable wake_;
