@@ -1,8 +1,7 @@
 #include "auth/login_endpoint.h"
 
-#include <QUrl>
-
 #include "auth/cookies.h"
+#include "auth/login_next.h"
 #include "auth/login_page.h"
 #include "auth/secret_text.h"
 #include "http/page_handler.h"
@@ -25,17 +24,16 @@ QString TooManyFailures(qint64 waitSeconds) {
       .arg(minutes);
 }
 
-// What may stay as it is in a Location: the characters of a path and a
-// query (escapes included); anything else, such as UTF-8, is percent-encoded.
-const QByteArray kPathCharacters = "/?&=%:@+,;!$'()*~";
-
 HttpAnswer Plain(int status, const QByteArray& text) { return {status, text + '\n', {}}; }
 
 }  // namespace
 
 LoginEndpoint::LoginEndpoint(LoginService& logins, PasswordCheckRunner& checks, RandomSource& random,
                              QList<QHostAddress> trustedProxies)
-    : logins_(logins), checks_(checks), random_(random), trustedProxies_(std::move(trustedProxies)) {}
+    : logins_(logins),
+      checks_(checks),
+      formTokens_([logins = &logins, random = &random] { return logins->formKey(*random); }, random, logins.clock()),
+      trustedProxies_(std::move(trustedProxies)) {}
 
 void LoginEndpoint::handle(const HttpRequest& request, AnswerFunction answer) {
   if (request.method == "GET") {
@@ -48,7 +46,7 @@ void LoginEndpoint::handle(const HttpRequest& request, AnswerFunction answer) {
 }
 
 HttpAnswer LoginEndpoint::form(const HttpRequest& request, int status, const QString& next, const QString& message) {
-  const QByteArray token = NewSecret(random_);
+  const QByteArray token = formTokens_.issue();
   HttpAnswer page{status, LoginPageHtml(token, next, message), {}};
   page.headers.emplaceBack("Content-Type", "text/html; charset=utf-8");
   page.headers.append(
@@ -56,15 +54,18 @@ HttpAnswer LoginEndpoint::form(const HttpRequest& request, int status, const QSt
   return page;
 }
 
+bool LoginEndpoint::formTokenMatches(const HttpRequest& request) {
+  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
+  const std::optional<QByteArray> cookie = SoleCookieValue(request, kLoginCookie);
+  return cookie && !cookie->isEmpty() && ConstantTimeEquals(sent, *cookie) && formTokens_.valid(sent);
+}
+
 void LoginEndpoint::attempt(const HttpRequest& request, AnswerFunction answer) {
   if (!IsAcceptedFormContentType(HeaderValue(request, "Content-Type").value_or(QByteArray())))
     return answer(Plain(415, "the login form comes as application/x-www-form-urlencoded"));
   if (request.body.size() > kMaxLoginBodyBytes) return answer(Plain(413, "the login form is too large"));
   const QString next = QueryValue(request.body, "next").value_or(QStringLiteral("/"));
-  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
-  const std::optional<QByteArray> expected = CookieValue(request, kLoginCookie);
-  if (!expected || expected->isEmpty() || !ConstantTimeEquals(sent, *expected))
-    return answer(form(request, 403, next, kFormExpired));
+  if (!formTokenMatches(request)) return answer(form(request, 403, next, kFormExpired));
 
   const QString user = QueryValue(request.body, "user").value_or(QString());
   const QByteArray password = QueryValue(request.body, "password").value_or(QString()).toUtf8();
@@ -88,9 +89,12 @@ void LoginEndpoint::attempt(const HttpRequest& request, AnswerFunction answer) {
                   }
                   if (!session) return answer(form(request, 403, next, kWrongCredentials));
                   HttpAnswer welcome = Plain(303, "signed in");
-                  welcome.headers.emplaceBack("Location", QUrl::toPercentEncoding(SafeLocalPath(next), kPathCharacters));
+                  welcome.headers.emplaceBack("Location", NextLocation(next));
                   welcome.headers.emplaceBack("Set-Cookie", SetCookie(kSessionCookie, session->id, "/", -1, secure));
-                  welcome.headers.emplaceBack("Set-Cookie", SetCookie(kLoginCookie, "", kLoginPath, 0, secure));
+                  welcome.headers.emplaceBack("Set-Cookie", DeleteCookie(kLoginCookie, kLoginPath, secure));
+                  for (const auto& [name, path] : {std::pair(kSessionCookie, "/"), std::pair(kLoginCookie, kLoginPath)})
+                    if (const std::optional<QByteArray> gone = DeleteUnprefixedCookie(name, path, secure))
+                      welcome.headers.emplaceBack("Set-Cookie", *gone);
                   answer(welcome);
                 });
 }

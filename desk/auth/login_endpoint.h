@@ -1,15 +1,18 @@
 #pragma once
-// GET /login shows the form with a fresh CSRF token, also set as a short-
-// lived cookie; POST /login takes user, password, csrf (and next) as a form.
-// A csrf that does not match the cookie is refused with 403 and stores
-// nothing; an attempt the slow-down refuses answers 429 with Retry-After
-// without a look at the password; a wrong user and a wrong password get the
-// same 403 and the same words.  Success: the session cookie and 303 to next
-// (a path on this desk) or "/".
+// GET /login shows the form with a fresh CSRF token (login_form_tokens.h),
+// also set as a short-lived cookie; POST /login takes user, password, csrf
+// (and next) as a form.  A csrf that is not the cookie's, not one a desk on
+// this database made within the hour, or sent with two form cookies is
+// refused with 403 and stores nothing; an attempt the slow-down refuses
+// answers 429 with Retry-After at once, without a look at the password; a
+// wrong user and a wrong password get the same 403 and the same words.
+// Success: the session cookie and 303 to next (a path on this desk, as it
+// was sent) or "/".
 
 #include <QHostAddress>
 #include <QList>
 
+#include "auth/login_form_tokens.h"
 #include "auth/login_service.h"
 #include "auth/password_check_runner.h"
 #include "auth/random_source.h"
@@ -29,11 +32,12 @@ class LoginEndpoint : public HttpRequestHandler {
 
  private:
   HttpAnswer form(const HttpRequest& request, int status, const QString& next, const QString& message);
+  bool formTokenMatches(const HttpRequest& request);
   void attempt(const HttpRequest& request, AnswerFunction answer);
 
   LoginService& logins_;
   PasswordCheckRunner& checks_;
-  RandomSource& random_;
+  LoginFormTokens formTokens_;
   QList<QHostAddress> trustedProxies_;
 };
 

@@ -1,17 +1,10 @@
 #include "auth/login_page.h"
 
+#include "auth/login_next.h"
+
 namespace pralix::desk {
 
 QString HtmlEscaped(const QString& text) { return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;")); }
-
-QString SafeLocalPath(const QString& next) {
-  constexpr int kMaxLength = 2048;
-  if (!next.startsWith(QLatin1Char('/')) || next.size() > kMaxLength) return QStringLiteral("/");
-  if (next.startsWith(QStringLiteral("//")) || next.startsWith(QStringLiteral("/\\"))) return QStringLiteral("/");
-  for (const QChar c : next)
-    if (c.unicode() < 0x21 || c.unicode() == 0x7f || c == u'\\') return QStringLiteral("/");
-  return next;
-}
 
 QByteArray LoginPageHtml(const QByteArray& csrfToken, const QString& next, const QString& message) {
   QString html = QStringLiteral(

@@ -1,8 +1,16 @@
 #include "auth/login_service.h"
 
-#include <algorithm>
+#include "auth/account_rules.h"
 
 namespace pralix::desk {
+namespace {
+
+// The name a count is kept under: no user's name is longer than
+// kMaxNameLength, so a longer one typed into the form counts under its
+// start, and the database's key stays short.
+QString CountedName(const QString& user) { return user.left(kMaxNameLength + 1); }
+
+}  // namespace
 
 LoginService::LoginService(AccountStore& store, Sessions& sessions, Clock now, ThrottleRule rule,
                            QByteArray standInHash)
@@ -10,14 +18,17 @@ LoginService::LoginService(AccountStore& store, Sessions& sessions, Clock now, T
 
 LoginService::Admission LoginService::admit(const QString& user, const QString& clientAddress) {
   const qint64 now = now_();
-  const qint64 since = now - rule_.windowMs;
-  const std::optional<qint64> accountWait =
-      WaitBeforeAttemptMs(store_.failuresOfAccount(user, since, rule_.maxFailures), now, rule_);
-  const std::optional<qint64> addressWait =
-      WaitBeforeAttemptMs(store_.failuresOfAddress(clientAddress, since, rule_.maxFailures), now, rule_);
+  qint64 waitMs = 0;
+  store_.changeLoginCounts(CountedName(user), clientAddress, now - rule_.forgetAfterMs,
+                           [&](const LoginCounts& counts) -> std::optional<LoginCounts> {
+                             const ThrottleAnswer answer = ReserveAttempt(counts, now, rule_);
+                             waitMs = answer.waitMs;
+                             if (waitMs > 0) return std::nullopt;
+                             return answer.counts;
+                           });
   Admission admission;
-  if (accountWait || addressWait) {
-    admission.waitMs = std::max(accountWait.value_or(0), addressWait.value_or(0));
+  if (waitMs > 0) {
+    admission.waitMs = waitMs;
     return admission;
   }
   const std::optional<QByteArray> hash = store_.passwordHashOf(user);
@@ -28,13 +39,14 @@ LoginService::Admission LoginService::admit(const QString& user, const QString& 
 
 std::optional<Sessions::Started> LoginService::conclude(const QString& user, const QString& clientAddress,
                                                         bool userKnown, bool passwordMatched) {
-  if (userKnown && passwordMatched) {
-    store_.clearFailuresOfAccount(user);
-    return sessions_.start(user);
-  }
-  const qint64 now = now_();
-  store_.addLoginFailure(user, clientAddress, now, now - rule_.windowMs);
-  return std::nullopt;
+  if (!userKnown || !passwordMatched) return std::nullopt;
+  store_.changeLoginCounts(CountedName(user), clientAddress, now_() - rule_.forgetAfterMs,
+                           [](const LoginCounts& counts) { return std::optional<LoginCounts>(AfterSuccess(counts)); });
+  return sessions_.start(user);
+}
+
+QByteArray LoginService::formKey(RandomSource& random) {
+  return store_.sharedSecret(QStringLiteral("login form"), NewSecret(random), now_());
 }
 
 }  // namespace pralix::desk

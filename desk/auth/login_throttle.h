@@ -1,24 +1,45 @@
 #pragma once
-// Failed logins slow the next ones down, per account and per client
-// address: after kMaxFailures failures within the window, every further
-// attempt is refused unheard until enough of them have left the window.
-// The failures are counted in the database, so every desk on it agrees.
+// Sign-in attempts slow down per account at a client address and per
+// address across accounts: a few go at once, then each further one waits
+// twice as long as the one before, up to a cap.  An attempt is counted when
+// it is heard, before its password is checked, so that no more checks run
+// than the rule allows however many attempts arrive at once; one the rule
+// refuses is answered at once, unheard and uncounted.  A success starts its
+// account's count at that address again from zero and gives its own attempt
+// back to the address.  Failures elsewhere never hold an account at an
+// address that has none.  Pure: the counts and the time come in.
 
 #include <QtGlobal>
-#include <optional>
-#include <vector>
+
+#include "store/login_counts.h"
 
 namespace pralix::desk {
 
-struct ThrottleRule {
-  int maxFailures = 5;
-  qint64 windowMs = 15 * 60 * 1000;
+struct AttemptLimit {
+  int freeAttempts;     // heard in a row without a wait
+  qint64 firstDelayMs;  // the wait after them, doubled with each further attempt
+  qint64 maxDelayMs;
 };
 
-// failures: the times of the newest failures within the window, newest
-// first (at least rule.maxFailures of them when there are that many).
-// Nothing: the attempt may go ahead; otherwise how long to wait, at least
-// one second.
-std::optional<qint64> WaitBeforeAttemptMs(const std::vector<qint64>& failures, qint64 nowMs, const ThrottleRule& rule);
+struct ThrottleRule {
+  AttemptLimit accountAtAddress{5, 30 * 1000, 15 * 60 * 1000};
+  // Higher: people behind one shop's or office's address share it.
+  AttemptLimit address{20, 30 * 1000, 15 * 60 * 1000};
+  // A count whose last attempt is this old starts again from zero.
+  qint64 forgetAfterMs = 24LL * 60 * 60 * 1000;
+};
+
+// The wait the next attempt owes after `attempts` heard ones (0: none).
+qint64 DelayAfterMs(int attempts, const AttemptLimit& limit);
+
+// What an attempt at nowMs gets.
+struct ThrottleAnswer {
+  qint64 waitMs = 0;   // > 0: refused unheard; try again after this long
+  LoginCounts counts;  // heard: the counts with this attempt in; refused: as they were
+};
+ThrottleAnswer ReserveAttempt(const LoginCounts& counts, qint64 nowMs, const ThrottleRule& rule);
+
+// The counts once a heard attempt turned out the right password.
+LoginCounts AfterSuccess(const LoginCounts& counts);
 
 }  // namespace pralix::desk

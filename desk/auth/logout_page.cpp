@@ -8,8 +8,10 @@ HttpAnswer LogoutPage::handle(const HttpRequest& request, const Viewer&) {
   sessions_.end(request);
   HttpAnswer answer{303, "signed out\n", {}};
   answer.headers.emplaceBack("Location", kLoginPath);
-  answer.headers.append(
-      {"Set-Cookie", SetCookie(kSessionCookie, "", "/", 0, CameOverTls(request, trustedProxies_))});
+  const bool secure = CameOverTls(request, trustedProxies_);
+  answer.headers.append({"Set-Cookie", DeleteCookie(kSessionCookie, "/", secure)});
+  if (const std::optional<QByteArray> gone = DeleteUnprefixedCookie(kSessionCookie, "/", secure))
+    answer.headers.append({"Set-Cookie", *gone});
   return answer;
 }
 

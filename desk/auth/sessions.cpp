@@ -18,7 +18,7 @@ Sessions::Started Sessions::start(const QString& user) {
 }
 
 std::optional<Viewer> Sessions::viewerOf(const HttpRequest& request) {
-  const std::optional<QByteArray> id = CookieValue(request, kSessionCookie);
+  const std::optional<QByteArray> id = SoleCookieValue(request, kSessionCookie);
   if (!id || id->isEmpty()) return std::nullopt;
   // The lookup is by hash, so the comparison's time tells nothing of the id.
   const QByteArray idHash = Sha256Hex(*id);
@@ -34,7 +34,7 @@ std::optional<Viewer> Sessions::viewerOf(const HttpRequest& request) {
 }
 
 void Sessions::end(const HttpRequest& request) {
-  const std::optional<QByteArray> id = CookieValue(request, kSessionCookie);
+  const std::optional<QByteArray> id = SoleCookieValue(request, kSessionCookie);
   if (id && !id->isEmpty()) store_.removeSession(Sha256Hex(*id));
 }
 

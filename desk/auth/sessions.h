@@ -28,7 +28,8 @@ class Sessions {
   // Throws StoreFailure.
   Started start(const QString& user);
   // The viewer of the request's session cookie; nothing without a live
-  // session (an expired one is deleted).  Throws StoreFailure.
+  // session (an expired one is deleted) or with two session cookies.
+  // Throws StoreFailure.
   std::optional<Viewer> viewerOf(const HttpRequest& request);
   // Deletes the request's session.  Throws StoreFailure.
   void end(const HttpRequest& request);

@@ -8,6 +8,16 @@ namespace pralix::desk {
 
 bool StartSodium() { return sodium_init() >= 0; }
 
+QByteArray HmacSha256(const QByteArray& key, const QByteArray& message) {
+  crypto_auth_hmacsha256_state state;
+  QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.constData()),
+                                quint64(message.size()));
+  crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char*>(mac.data()));
+  return mac;
+}
+
 QByteArray SodiumRandom::bytes(int count) {
   QByteArray bytes(count, Qt::Uninitialized);
   randombytes_buf(bytes.data(), size_t(count));

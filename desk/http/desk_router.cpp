@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "auth/cookies.h"
+#include "auth/login_next.h"
 #include "auth/secret_text.h"
 #include "http/ingest_endpoint.h"
 #include "http/security_headers.h"
@@ -20,13 +22,24 @@ HttpAnswer NotAllowed(const QByteArrayList& methods) {
   return answer;
 }
 
-// /login?next= the path and query asked for, so the login leads back there.
+// /login?next= the path and query asked for, as the request line had them,
+// so the login leads back there.
 HttpAnswer ToLogin(const HttpRequest& request) {
-  QByteArray wanted = QUrl::toPercentEncoding(request.path, "/");
+  QByteArray wanted = request.rawPath.isEmpty() ? QUrl::toPercentEncoding(request.path, "/") : request.rawPath;
   if (!request.query.isEmpty()) wanted += '?' + request.query;
   HttpAnswer answer = Plain(303, "sign in first");
-  answer.headers.emplaceBack("Location", QByteArray(kLoginPath) + "?next=" + QUrl::toPercentEncoding(QString::fromLatin1(wanted)));
+  answer.headers.emplaceBack("Location", LoginLocation(wanted));
   return answer;
+}
+
+// A browser sends a cookie twice when another site under the same domain
+// (or a plain-HTTP answer, for an unprefixed name) set one beside the
+// desk's: whichever of them the desk took, the browser's user could be
+// someone else's session.  Neither is taken; the answer says why.
+bool TwoSessionCookies(const HttpRequest& request) { return CookieValues(request, kSessionCookie).size() > 1; }
+
+HttpAnswer TwoSessionCookiesRefused() {
+  return Plain(400, "the request carries two session cookies; delete this site's cookies and sign in again");
 }
 
 bool Matches(PathMatch match, const QString& routePath, const QString& path) {
@@ -79,6 +92,7 @@ void DeskRouter::handle(const HttpRequest& request, AnswerFunction answer) {
 HttpAnswer DeskRouter::page(const Route& route, const HttpRequest& request) {
   if (!route.methods.contains(request.method)) return NotAllowed(route.methods);
   if (route.access == PageAccess::Open) return route.handler->handle(request, Viewer{});
+  if (TwoSessionCookies(request)) return TwoSessionCookiesRefused();
   const std::optional<Viewer> viewer = access_.viewer(request);
   if (!viewer) return request.method == "GET" ? ToLogin(request) : Plain(403, "sign in first");
   if (request.method == "POST") {
@@ -93,7 +107,10 @@ HttpAnswer DeskRouter::api(const HttpRequest& request) {
   switch (access_.bearer(request)) {
     case AccessCheck::Bearer::Valid: viewer = Viewer{}; break;
     case AccessCheck::Bearer::Invalid: break;
-    case AccessCheck::Bearer::None: viewer = access_.viewer(request); break;
+    case AccessCheck::Bearer::None:
+      if (TwoSessionCookies(request)) return TwoSessionCookiesRefused();
+      viewer = access_.viewer(request);
+      break;
   }
   if (!viewer) {
     HttpAnswer refused = Plain(401, "an API token is needed: Authorization: Bearer TOKEN");

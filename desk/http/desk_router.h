@@ -7,6 +7,8 @@
 //     match the session's token);
 //   /api/...: GET only, with a valid Authorization: Bearer token or a
 //     session (without one 401 with WWW-Authenticate: Bearer).
+// A request whose session would come from two session cookies (under one
+// name or as both "__Host-" and plain) is refused with 400.
 // Unknown paths answer 404, other methods 405 with Allow; a database that
 // fails while the gate asks answers 503.  Every answer leaves with the
 // security headers, and everything but an open page with no-store.

@@ -1,15 +1,17 @@
 #pragma once
-// The desk's accounts in the database: users, their sessions, failed logins
-// and the read-only API tokens.  Secrets never reach it in the clear: the
+// The desk's accounts in the database: users, their sessions, the counts of
+// sign-in attempts, the desks' shared secrets and the read-only API tokens.  Secrets never reach it in the clear: the
 // password as an Argon2id hash, session ids and tokens as the hex of their
 // SHA-256.  Every method throws StoreFailure when the database failed.
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "store/desk_store.h"
+#include "store/login_counts.h"
 
 namespace pralix::desk {
 
@@ -51,13 +53,20 @@ class AccountStore {
   // Sessions created before createdBefore or unused since usedBefore.
   virtual void removeSessionsBefore(qint64 createdBefore, qint64 usedBefore) = 0;
 
-  // Also forgets failures that happened before forgetBefore.
-  virtual void addLoginFailure(const QString& account, const QString& clientAddress, qint64 nowMs,
-                               qint64 forgetBefore) = 0;
-  // The times of the newest failures after since, newest first, at most limit.
-  virtual std::vector<qint64> failuresOfAccount(const QString& account, qint64 since, int limit) = 0;
-  virtual std::vector<qint64> failuresOfAddress(const QString& clientAddress, qint64 since, int limit) = 0;
-  virtual void clearFailuresOfAccount(const QString& account) = 0;
+  // What the counts of account at clientAddress become: given the counts as
+  // stored (zero where there are none), the new ones, or nothing to leave
+  // them as they are.
+  using LoginCountsChange = std::function<std::optional<LoginCounts>(const LoginCounts&)>;
+  // Reads and writes the counts in one write transaction that the desks on
+  // the database take one at a time, so that an attempt one desk counts is
+  // in the counts the next desk reads.  Counts last moved before
+  // forgetBefore go first.
+  virtual void changeLoginCounts(const QString& account, const QString& clientAddress, qint64 forgetBefore,
+                                 const LoginCountsChange& change) = 0;
+
+  // The secret kept under name; the first desk to ask stores candidate, and
+  // every desk on the database gets that one from then on.
+  virtual QByteArray sharedSecret(const QString& name, const QByteArray& candidate, qint64 nowMs) = 0;
 
   // False when the name is taken.
   virtual bool addToken(const QString& name, const QByteArray& tokenHash, qint64 nowMs) = 0;

@@ -2,6 +2,7 @@
 
 #include "store/counted_test_times.h"
 #include "store/fleet_sort_indexes.h"
+#include "store/login_counts_migration.h"
 
 namespace pralix::desk {
 namespace {
@@ -113,7 +114,8 @@ Migration AccountsSessionsAndTokens() {
 }  // namespace
 
 std::vector<Migration> DeskMigrations() {
-  return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes(), TestTimesCountUpToArrival()};
+  return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes(), TestTimesCountUpToArrival(),
+          LoginCountsAndSharedSecrets()};
 }
 
 int LatestSchemaVersion() { return DeskMigrations().back().version; }

@@ -55,17 +55,12 @@ class ReconnectingAccountStore : public AccountStore {
   void removeSessionsBefore(qint64 createdBefore, qint64 usedBefore) override {
     withStore([&](AccountStore& s) { return s.removeSessionsBefore(createdBefore, usedBefore); });
   }
-  void addLoginFailure(const QString& account, const QString& clientAddress, qint64 nowMs, qint64 forgetBefore) override {
-    withStore([&](AccountStore& s) { return s.addLoginFailure(account, clientAddress, nowMs, forgetBefore); });
+  void changeLoginCounts(const QString& account, const QString& clientAddress, qint64 forgetBefore,
+                         const LoginCountsChange& change) override {
+    withStore([&](AccountStore& s) { return s.changeLoginCounts(account, clientAddress, forgetBefore, change); });
   }
-  std::vector<qint64> failuresOfAccount(const QString& account, qint64 since, int limit) override {
-    return withStore([&](AccountStore& s) { return s.failuresOfAccount(account, since, limit); });
-  }
-  std::vector<qint64> failuresOfAddress(const QString& clientAddress, qint64 since, int limit) override {
-    return withStore([&](AccountStore& s) { return s.failuresOfAddress(clientAddress, since, limit); });
-  }
-  void clearFailuresOfAccount(const QString& account) override {
-    withStore([&](AccountStore& s) { return s.clearFailuresOfAccount(account); });
+  QByteArray sharedSecret(const QString& name, const QByteArray& candidate, qint64 nowMs) override {
+    return withStore([&](AccountStore& s) { return s.sharedSecret(name, candidate, nowMs); });
   }
   bool addToken(const QString& name, const QByteArray& tokenHash, qint64 nowMs) override {
     return withStore([&](AccountStore& s) { return s.addToken(name, tokenHash, nowMs); });

@@ -100,37 +100,52 @@ void SqlAccountStore::removeSessionsBefore(qint64 createdBefore, qint64 usedBefo
       {Int64(createdBefore), Int64(usedBefore)});
 }
 
-void SqlAccountStore::addLoginFailure(const QString& account, const QString& clientAddress, qint64 nowMs,
-                                      qint64 forgetBefore) {
+void SqlAccountStore::changeLoginCounts(const QString& account, const QString& clientAddress, qint64 forgetBefore,
+                                        const LoginCountsChange& change) {
   inWriteTransaction([&] {
-    run(QStringLiteral("DELETE FROM login_failures WHERE failed_at < ?"), {Int64(forgetBefore)});
-    run(QStringLiteral("INSERT INTO login_failures (account, client_address, failed_at) VALUES (?, ?, ?)"),
-        {Text(account), Text(clientAddress), Int64(nowMs)});
+    // The turn: on PostgreSQL this row's lock makes the desks change the
+    // counts one at a time (SQLite's write lock already does), so no two
+    // read the same count and both go ahead.  Everything below runs after it.
+    run(QStringLiteral("UPDATE login_counts_turn SET id = id"), {});
+    run(QStringLiteral("DELETE FROM login_counts_by_account WHERE last_attempt_at < ?"), {Int64(forgetBefore)});
+    run(QStringLiteral("DELETE FROM login_counts_by_address WHERE last_attempt_at < ?"), {Int64(forgetBefore)});
+    const LoginCounts before{
+        countOf(QStringLiteral("login_counts_by_account WHERE account = ? AND client_address = ?"),
+                {Text(account), Text(clientAddress)}),
+        countOf(QStringLiteral("login_counts_by_address WHERE client_address = ?"), {Text(clientAddress)})};
+    const std::optional<LoginCounts> after = change(before);
+    if (!after || *after == before) return true;
+    if (after->accountAtAddress == AttemptCount{}) {
+      run(QStringLiteral("DELETE FROM login_counts_by_account WHERE account = ? AND client_address = ?"),
+          {Text(account), Text(clientAddress)});
+    } else {
+      run(QStringLiteral("INSERT INTO login_counts_by_account (account, client_address, attempts, last_attempt_at)"
+                         " VALUES (?, ?, ?, ?) ON CONFLICT (account, client_address) DO UPDATE"
+                         " SET attempts = excluded.attempts, last_attempt_at = excluded.last_attempt_at"),
+          {Text(account), Text(clientAddress), after->accountAtAddress.attempts,
+           Int64(after->accountAtAddress.lastAttemptMs)});
+    }
+    run(QStringLiteral("INSERT INTO login_counts_by_address (client_address, attempts, last_attempt_at)"
+                       " VALUES (?, ?, ?) ON CONFLICT (client_address) DO UPDATE"
+                       " SET attempts = excluded.attempts, last_attempt_at = excluded.last_attempt_at"),
+        {Text(clientAddress), after->address.attempts, Int64(after->address.lastAttemptMs)});
     return true;
   });
 }
 
-std::vector<qint64> SqlAccountStore::failureTimes(const QString& column, const QString& key, qint64 since, int limit) {
-  // column is one of two names this file passes, never a value.
-  QSqlQuery query = run(QStringLiteral("SELECT failed_at FROM login_failures WHERE %1 = ? AND failed_at > ?"
-                                       " ORDER BY failed_at DESC LIMIT ?")
-                            .arg(column),
-                        {Text(key), Int64(since), limit});
-  std::vector<qint64> times;
-  while (query.next()) times.push_back(query.value(0).toLongLong());
-  return times;
+AttemptCount SqlAccountStore::countOf(const QString& tableAndCondition, const QVariantList& values) {
+  // tableAndCondition is one of two texts this file passes, never a value.
+  QSqlQuery query = run(QStringLiteral("SELECT attempts, last_attempt_at FROM ") + tableAndCondition, values);
+  if (!query.next()) return AttemptCount{};
+  return AttemptCount{query.value(0).toInt(), query.value(1).toLongLong()};
 }
 
-std::vector<qint64> SqlAccountStore::failuresOfAccount(const QString& account, qint64 since, int limit) {
-  return failureTimes(QStringLiteral("account"), account, since, limit);
-}
-
-std::vector<qint64> SqlAccountStore::failuresOfAddress(const QString& clientAddress, qint64 since, int limit) {
-  return failureTimes(QStringLiteral("client_address"), clientAddress, since, limit);
-}
-
-void SqlAccountStore::clearFailuresOfAccount(const QString& account) {
-  run(QStringLiteral("DELETE FROM login_failures WHERE account = ?"), {Text(account)});
+QByteArray SqlAccountStore::sharedSecret(const QString& name, const QByteArray& candidate, qint64 nowMs) {
+  run(QStringLiteral("INSERT INTO desk_secrets (name, secret, created_at) VALUES (?, ?, ?) ON CONFLICT (name) DO NOTHING"),
+      {Text(name), QString::fromLatin1(candidate), Int64(nowMs)});
+  QSqlQuery query = run(QStringLiteral("SELECT secret FROM desk_secrets WHERE name = ?"), {Text(name)});
+  if (!query.next()) throw StoreFailure(QStringLiteral("the desk's secret %1 is not in the database").arg(name));
+  return query.value(0).toString().toLatin1();
 }
 
 bool SqlAccountStore::addToken(const QString& name, const QByteArray& tokenHash, qint64 nowMs) {

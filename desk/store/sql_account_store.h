@@ -29,11 +29,9 @@ class SqlAccountStore : public AccountStore {
   void removeSession(const QByteArray& idHash) override;
   void removeSessionsBefore(qint64 createdBefore, qint64 usedBefore) override;
 
-  void addLoginFailure(const QString& account, const QString& clientAddress, qint64 nowMs,
-                       qint64 forgetBefore) override;
-  std::vector<qint64> failuresOfAccount(const QString& account, qint64 since, int limit) override;
-  std::vector<qint64> failuresOfAddress(const QString& clientAddress, qint64 since, int limit) override;
-  void clearFailuresOfAccount(const QString& account) override;
+  void changeLoginCounts(const QString& account, const QString& clientAddress, qint64 forgetBefore,
+                         const LoginCountsChange& change) override;
+  QByteArray sharedSecret(const QString& name, const QByteArray& candidate, qint64 nowMs) override;
 
   bool addToken(const QString& name, const QByteArray& tokenHash, qint64 nowMs) override;
   bool removeToken(const QString& name) override;
@@ -47,7 +45,7 @@ class SqlAccountStore : public AccountStore {
   // Runs the statements of body in one write transaction.
   template <typename Body>
   auto inWriteTransaction(Body body) -> decltype(body());
-  std::vector<qint64> failureTimes(const QString& column, const QString& key, qint64 since, int limit);
+  AttemptCount countOf(const QString& tableAndCondition, const QVariantList& values);
 
   std::unique_ptr<SqlDialect> dialect_;
   std::unique_ptr<SqlConnection> connection_;

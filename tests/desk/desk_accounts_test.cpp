@@ -1,9 +1,12 @@
 // Logins, sessions and tokens on real SQLite and PostgreSQL databases, with
-// the clock in the test's hand: the slow-down's window and the sessions'
-// lifetimes without sleeping.
+// the clock in the test's hand: the slow-down's counts and waits and the
+// sessions' lifetimes without sleeping, the counts kept right by two
+// connections at once, and the desks' shared secret.
 
 #include <QDateTime>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "api/api_tokens.h"
 #include "auth/cookies.h"
@@ -20,7 +23,8 @@ namespace pralix::desk::test {
 namespace {
 
 constexpr qint64 kT0 = 1796803200000;  // 2026-12-09T08:00:00Z
-constexpr qint64 kMinute = 60 * 1000;
+constexpr qint64 kSecond = 1000;
+constexpr qint64 kMinute = 60 * kSecond;
 
 class AccountsTest : public ::testing::TestWithParam<DatabaseKind> {
  protected:
@@ -31,6 +35,16 @@ class AccountsTest : public ::testing::TestWithParam<DatabaseKind> {
     store_ = OpenAccountStore(*ParseDatabaseUrl(database_.url(), &error), kT0);
     ASSERT_TRUE(store_->addUser(QStringLiteral("ana"), "$argon2id$stand-in", kT0));
     sessions_ = std::make_unique<Sessions>(*store_, random_, [this] { return now_; });
+  }
+
+  // The counts as stored, read in a change that leaves them.
+  LoginCounts CountsOf(const QString& account, const QString& address) {
+    LoginCounts seen;
+    store_->changeLoginCounts(account, address, 0, [&](const LoginCounts& counts) {
+      seen = counts;
+      return std::optional<LoginCounts>();
+    });
+    return seen;
   }
 
   HttpRequest WithCookie(const QByteArray& id) {
@@ -46,37 +60,83 @@ class AccountsTest : public ::testing::TestWithParam<DatabaseKind> {
   std::unique_ptr<Sessions> sessions_;
 };
 
-TEST_P(AccountsTest, FailuresSlowTheAccountAndTheAddressDownUntilTheyLeaveTheWindow) {
+TEST_P(AccountsTest, AttemptsAreCountedBeforeTheCheckPerAccountAtAnAddressAndPerAddress) {
   LoginService logins(*store_, *sessions_, [this] { return now_; }, ThrottleRule{}, "stand-in");
   const QString ana = QStringLiteral("ana");
   const QString here = QStringLiteral("192.0.2.1");
-  for (int i = 0; i < 5; ++i) {
-    now_ = kT0 + i * kMinute;
-    ASSERT_FALSE(logins.admit(ana, here).waitMs) << i;
-    EXPECT_FALSE(logins.conclude(ana, here, true, false));
-  }
-  // Five failures at minutes 0 to 4: the account and the address wait until
-  // the first leaves the window at minute 15, whatever name or address comes.
-  now_ = kT0 + 5 * kMinute;
-  EXPECT_EQ(logins.admit(ana, QStringLiteral("198.51.100.2")).waitMs, 10 * kMinute);
-  EXPECT_EQ(logins.admit(QStringLiteral("nobody"), here).waitMs, 10 * kMinute);
-  const LoginService::Admission elsewhere = logins.admit(QStringLiteral("nobody"), QStringLiteral("198.51.100.2"));
-  EXPECT_FALSE(elsewhere.waitMs);
-  EXPECT_FALSE(elsewhere.userKnown);
-  EXPECT_EQ(elsewhere.hashToCheck, "stand-in");
-
-  now_ = kT0 + 15 * kMinute;
-  EXPECT_FALSE(logins.conclude(QStringLiteral("bob"), QStringLiteral("198.51.100.9"), true, false));
-  const LoginService::Admission again = logins.admit(ana, here);
-  ASSERT_FALSE(again.waitMs);
-  EXPECT_TRUE(again.userKnown);
-  EXPECT_EQ(again.hashToCheck, "$argon2id$stand-in");
-  // A success clears the account's count, not other accounts' failures.
-  ASSERT_TRUE(logins.conclude(ana, here, true, true));
-  EXPECT_TRUE(store_->failuresOfAccount(ana, kT0 - 1, 10).empty());
-  EXPECT_EQ(store_->failuresOfAccount(QStringLiteral("bob"), kT0 - 1, 10), std::vector<qint64>{now_});
+  const QString elsewhere = QStringLiteral("198.51.100.2");
+  // Five heard at once, none of them concluded yet: the sixth waits.
+  for (int i = 0; i < 5; ++i) ASSERT_FALSE(logins.admit(ana, here).waitMs) << i;
+  EXPECT_EQ(logins.admit(ana, here).waitMs, 30 * kSecond);
+  EXPECT_EQ(CountsOf(ana, here), (LoginCounts{{5, kT0}, {5, kT0}}));
+  // Failures from here hold neither ana elsewhere nor another name here.
+  const LoginService::Admission fromElsewhere = logins.admit(ana, elsewhere);
+  ASSERT_FALSE(fromElsewhere.waitMs);
+  EXPECT_TRUE(fromElsewhere.userKnown);
+  EXPECT_EQ(fromElsewhere.hashToCheck, "$argon2id$stand-in");
+  const LoginService::Admission nobody = logins.admit(QStringLiteral("nobody"), here);
+  ASSERT_FALSE(nobody.waitMs);
+  EXPECT_FALSE(nobody.userKnown);
+  EXPECT_EQ(nobody.hashToCheck, "stand-in");
+  // A wrong password adds nothing: it was counted when heard.
+  EXPECT_FALSE(logins.conclude(ana, here, true, false));
+  EXPECT_EQ(CountsOf(ana, here), (LoginCounts{{5, kT0}, {6, kT0}}));
   // An unknown user never gets a session, even with the stand-in's password.
-  EXPECT_FALSE(logins.conclude(QStringLiteral("nobody"), QStringLiteral("198.51.100.3"), false, true));
+  EXPECT_FALSE(logins.conclude(QStringLiteral("nobody"), here, false, true));
+
+  // Once the wait is over the right password signs in; the account starts
+  // again from zero here, and the address keeps the other guesses.
+  now_ = kT0 + 30 * kSecond;
+  ASSERT_FALSE(logins.admit(ana, here).waitMs);
+  ASSERT_TRUE(logins.conclude(ana, here, true, true));
+  EXPECT_EQ(CountsOf(ana, here), (LoginCounts{{}, {6, now_}}));
+  EXPECT_EQ(CountsOf(ana, elsewhere), (LoginCounts{{1, kT0}, {1, kT0}}));
+
+  // Twenty heard from one address, whatever the names: the next waits.
+  const QString shop = QStringLiteral("203.0.113.5");
+  for (int i = 0; i < 20; ++i) ASSERT_FALSE(logins.admit(QStringLiteral("user%1").arg(i), shop).waitMs) << i;
+  EXPECT_EQ(logins.admit(QStringLiteral("user20"), shop).waitMs, 30 * kSecond);
+  // A day after the last of them they are forgotten, the rows with them.
+  now_ += 24 * 60 * kMinute + kMinute;
+  EXPECT_FALSE(logins.admit(QStringLiteral("user20"), shop).waitMs);
+  EXPECT_EQ(CountsOf(ana, here), LoginCounts{});
+  EXPECT_EQ(CountsOf(QStringLiteral("user0"), shop), (LoginCounts{{}, {1, now_}}));
+}
+
+// Two desks' connections reserve attempts at the same moment: between
+// them exactly as many are heard as one desk alone would hear.
+TEST_P(AccountsTest, DesksOnOneDatabaseHearNoMoreAttemptsTogetherThanTheRuleAllows) {
+  constexpr int kPerDesk = 30;
+  const ThrottleRule rule;
+  std::atomic<int> heard = 0;
+  const auto desk = [&] {
+    QString error;
+    const std::unique_ptr<AccountStore> store = OpenAccountStore(*ParseDatabaseUrl(database_.url(), &error), kT0);
+    for (int i = 0; i < kPerDesk; ++i)
+      store->changeLoginCounts(QStringLiteral("ana"), QStringLiteral("192.0.2.1"), kT0 - rule.forgetAfterMs,
+                               [&](const LoginCounts& counts) -> std::optional<LoginCounts> {
+                                 const ThrottleAnswer answer = ReserveAttempt(counts, kT0, rule);
+                                 if (answer.waitMs > 0) return std::nullopt;
+                                 ++heard;
+                                 return answer.counts;
+                               });
+  };
+  std::thread first(desk);
+  std::thread second(desk);
+  first.join();
+  second.join();
+  EXPECT_EQ(heard, rule.accountAtAddress.freeAttempts);
+  EXPECT_EQ(CountsOf(QStringLiteral("ana"), QStringLiteral("192.0.2.1")).accountAtAddress.attempts,
+            rule.accountAtAddress.freeAttempts);
+}
+
+TEST_P(AccountsTest, TheFirstDeskToAskMakesTheSharedSecretAndEveryDeskGetsThatOne) {
+  EXPECT_EQ(store_->sharedSecret(QStringLiteral("login form"), "first", kT0), "first");
+  EXPECT_EQ(store_->sharedSecret(QStringLiteral("login form"), "second", kT0), "first");
+  QString error;
+  const std::unique_ptr<AccountStore> other = OpenAccountStore(*ParseDatabaseUrl(database_.url(), &error), kT0);
+  EXPECT_EQ(other->sharedSecret(QStringLiteral("login form"), "third", kT0), "first");
+  EXPECT_EQ(other->sharedSecret(QStringLiteral("another"), "own", kT0), "own");
 }
 
 TEST_P(AccountsTest, SessionsEndIdleAfterTwelveHoursAndAtTheLatestAfterSevenDays) {

@@ -71,13 +71,6 @@ QByteArray SetCookieOf(const HttpReply& reply, const QByteArray& cookie) {
 
 QByteArray CookieValueIn(const QByteArray& setCookie) { return setCookie.mid(setCookie.indexOf('=') + 1).split(';').first(); }
 
-QByteArray ErrorMessage(const HttpReply& reply) {
-  return QRegularExpression(QStringLiteral("<p class=\"error\"[^>]*>([^<]*)</p>"))
-      .match(QString::fromUtf8(reply.body))
-      .captured(1)
-      .toUtf8();
-}
-
 QByteArray Get(const QByteArray& path, const Headers& headers = {}) { return BuildRequest("GET", path, headers, ""); }
 
 QByteArray Form(const QByteArray& path, const QByteArray& body, const Headers& headers) {
@@ -279,30 +272,6 @@ TEST_P(DeskGateTest, TheCsvExportStreamsTheFilteredFleet) {
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, DeskGateTest, ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::Postgresql),
                          KindName);
-
-TEST(DeskGate, WrongUserAndWrongPasswordLookAlikeAndTheSixthFailureIsNotHeard) {
-  FreshDatabase database(DatabaseKind::Sqlite);
-  ASSERT_EQ(RunWithInput(Args({"user", "add", "ana"}, database.url()), kPassword + '\n').exitCode, 0);
-  DeskServer desk(database.url(), {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")});
-  ASSERT_TRUE(desk.ok()) << desk.error().constData();
-  // The trusted proxy's word that the browser came over TLS makes cookies Secure.
-  EXPECT_TRUE(SetCookieOf(Exchange(desk.port(), Get("/login", {{"X-Forwarded-Proto", "https"}})), "pralix_desk_login").endsWith("; Secure"));
-  EXPECT_FALSE(SetCookieOf(Exchange(desk.port(), Get("/login")), "pralix_desk_login").endsWith("; Secure"));
-  const HttpReply unknown = LogIn(desk.port(), "nobody", kPassword);
-  const HttpReply wrong = LogIn(desk.port(), "ana", "pogresna lozinka");
-  EXPECT_EQ(unknown.status, 403);
-  EXPECT_EQ(wrong.status, 403);
-  EXPECT_FALSE(ErrorMessage(wrong).isEmpty());
-  EXPECT_EQ(ErrorMessage(unknown), ErrorMessage(wrong));
-  // Five failures from this address; the sixth attempt is not heard, even
-  // with the right password.
-  for (int i = 3; i <= 5; ++i) ASSERT_EQ(LogIn(desk.port(), "ana", "pogresna lozinka").status, 403) << i;
-  const HttpReply sixth = LogIn(desk.port(), "ana", kPassword);
-  EXPECT_EQ(sixth.status, 429);
-  EXPECT_GT(sixth.header("Retry-After").toInt(), 0);
-  EXPECT_TRUE(SetCookieOf(sixth, "pralix_desk_session").isEmpty());
-  EXPECT_EQ(desk.terminate(), 0);
-}
 
 TEST(DeskGate, EveryAnswerCarriesTheSecurityHeaders) {
   FreshDatabase database(DatabaseKind::Sqlite);

@@ -1,81 +1,17 @@
-// The rules behind the gate that need no database: the login slow-down's
-// window, where a login may lead back to, cookies and the proxy's word on
-// TLS, names and passwords, and what a CSV cell becomes.
+// The rules behind the gate that need no database: names and passwords,
+// secrets compared and written, and what a CSV cell becomes.  The login's
+// own rules are in login_rules_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include "api/fleet_csv.h"
 #include "auth/account_rules.h"
-#include "auth/cookies.h"
-#include "auth/login_page.h"
-#include "auth/login_throttle.h"
 #include "auth/secret_text.h"
 
 namespace pralix::desk {
 namespace {
 
 constexpr qint64 kNow = 1796803200000;  // 2026-12-09T08:00:00Z
-constexpr qint64 kMinute = 60 * 1000;
-
-TEST(LoginThrottle, CountsTheNewestFailuresInTheWindow) {
-  const ThrottleRule rule;  // 5 in 15 minutes
-  struct Case {
-    const char* what;
-    std::vector<qint64> failures;  // newest first
-    std::optional<qint64> waitMs;
-  } cases[] = {
-      {"none", {}, std::nullopt},
-      {"four", {kNow - 1, kNow - 2, kNow - 3, kNow - 4}, std::nullopt},
-      {"five, the oldest 10 minutes ago",
-       {kNow - 1 * kMinute, kNow - 2 * kMinute, kNow - 3 * kMinute, kNow - 4 * kMinute, kNow - 10 * kMinute},
-       5 * kMinute},
-      {"five, the oldest just leaving", {kNow, kNow, kNow, kNow, kNow - 15 * kMinute}, std::nullopt},
-      {"five, the oldest 1 ms from leaving: at least a second", {kNow, kNow, kNow, kNow, kNow - 15 * kMinute + 1}, 1000},
-      {"six: the fifth newest counts", {kNow, kNow, kNow, kNow, kNow - 2 * kMinute, kNow - 14 * kMinute}, 13 * kMinute},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WaitBeforeAttemptMs(c.failures, kNow, rule), c.waitMs) << c.what;
-}
-
-TEST(SafeLocalPath, LeadsOnlyToThisDesk) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/printers/AB123?sort=pib", "/printers/AB123?sort=pib"},
-      {"/", "/"},
-      {"", "/"},
-      {"printers", "/"},
-      {"//evil.example/", "/"},
-      {"/\\evil.example/", "/"},
-      {"https://evil.example/", "/"},
-      {"/a b", "/"},
-      {"/a\r\nSet-Cookie: x=1", "/"},
-  };
-  for (const auto& [next, safe] : cases) EXPECT_EQ(SafeLocalPath(QString::fromLatin1(next)), QLatin1String(safe)) << next;
-}
-
-TEST(Cookies, ReadByNameAndTlsOnlyFromATrustedProxy) {
-  HttpRequest request;
-  request.headers = {{"Cookie", "other=1; pralix_desk_session=abc=; x=2"}, {"Cookie", "pralix_desk_login=tok"}};
-  EXPECT_EQ(CookieValue(request, kSessionCookie), QByteArray("abc="));
-  EXPECT_EQ(CookieValue(request, kLoginCookie), QByteArray("tok"));
-  EXPECT_EQ(CookieValue(request, "pralix_desk"), std::nullopt);
-
-  const QList<QHostAddress> proxies = {QHostAddress(QStringLiteral("127.0.0.1"))};
-  struct Case {
-    const char* peer;
-    QByteArray proto;
-    bool tls;
-  } cases[] = {{"127.0.0.1", "https", true},
-               {"::ffff:127.0.0.1", "HTTPS", true},
-               {"127.0.0.1", "http", false},
-               {"127.0.0.1", "", false},
-               {"192.0.2.9", "https", false}};
-  for (const Case& c : cases) {
-    HttpRequest forwarded;
-    forwarded.peer = QHostAddress(QString::fromLatin1(c.peer));
-    if (!c.proto.isEmpty()) forwarded.headers = {{"X-Forwarded-Proto", c.proto}};
-    EXPECT_EQ(CameOverTls(forwarded, proxies), c.tls) << c.peer << ' ' << c.proto.constData();
-  }
-  EXPECT_EQ(SetCookie(kSessionCookie, "v", "/", -1, true), "pralix_desk_session=v; HttpOnly; SameSite=Strict; Path=/; Secure");
-}
 
 TEST(AccountRules, NamesAndPasswords) {
   EXPECT_TRUE(NameProblem(QStringLiteral("marko.petrovic@servis-1")).isEmpty());
