@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "api/visible_json.h"
-#include "cli/fleet_listing.h"
-#include "pages/printer_path.h"
+#include "store/fleet_json.h"
+#include "http/printer_path.h"
 #include "records/fleet_filter.h"
 
 namespace pralix::desk {

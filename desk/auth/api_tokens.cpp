@@ -1,4 +1,4 @@
-#include "api/api_tokens.h"
+#include "auth/api_tokens.h"
 
 #include "auth/cookies.h"
 #include "auth/secret_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The gate's questions answered from the database: sessions and API tokens.
 
-#include "api/api_tokens.h"
+#include "auth/api_tokens.h"
 #include "auth/sessions.h"
 #include "http/access_check.h"
 
@@ -12,11 +12,10 @@ class DatabaseAccessCheck : public AccessCheck {
   DatabaseAccessCheck(Sessions& sessions, ApiTokens& tokens) : sessions_(sessions), tokens_(tokens) {}
 
   std::optional<Viewer> viewer(const HttpRequest& request) override { return sessions_.viewerOf(request); }
-  Bearer bearer(const HttpRequest& request) override {
-    const std::optional<QByteArray> token = BearerToken(request);
-    if (!token) return Bearer::None;
-    return tokens_.check(*token) ? Bearer::Valid : Bearer::Invalid;
-  }
+  Bearer bearer(const HttpRequest& request) override;
+  bool namesTwoSessions(const HttpRequest& request) override;
+  bool formTokenMatches(const HttpRequest& request, const Viewer& viewer) override;
+  QByteArray signInLocation(const QByteArray& target) override;
 
  private:
   Sessions& sessions_;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "api/api_tokens.h"
+#include "auth/api_tokens.h"
 #include "auth/account_rules.h"
 #include "auth/secret_text.h"
 #include "cli/database_choice.h"

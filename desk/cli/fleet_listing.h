@@ -1,6 +1,6 @@
 #pragma once
-// The fleet and a printer's records as the command line shows them: JSON
-// for programs, aligned columns for people.
+// The fleet and a printer's records as the command line shows them to
+// people, in aligned columns (programs get store/fleet_json.h's JSON).
 
 #include <QByteArray>
 #include <QString>
@@ -10,13 +10,6 @@
 #include "store/desk_store.h"
 
 namespace pralix::desk {
-
-// [{"ibfm":…,"pib":…,"fw":…,"jx":…,"tg":…,"bpdi":…,"plu":…,"cp":…,"diff":…,
-//   "header":[six lines],"first_seen":RFC 3339,"last_seen":RFC 3339,"records":N}, …]
-QByteArray PrintersJson(const std::vector<PrinterSummary>& printers);
-// The same fields per record plus "tested_at" (the test's time, else the
-// arrival's), "received_at" and "version" (null when the tool sent none).
-QByteArray RecordsJson(const std::vector<DiagRecord>& records);
 
 QString PrintersTable(const std::vector<PrinterSummary>& printers);
 QString RecordsTable(const std::vector<DiagRecord>& records);

@@ -4,6 +4,7 @@
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
 #include "cli/fleet_listing.h"
+#include "store/fleet_json.h"
 #include "store/open_desk_store.h"
 
 namespace pralix::desk {

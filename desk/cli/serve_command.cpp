@@ -6,7 +6,7 @@
 #include "cli/desk_commands.h"
 #include "cli/termination_signals.h"
 #include "api/api_endpoint.h"
-#include "api/api_tokens.h"
+#include "auth/api_tokens.h"
 #include "api/csv_export_page.h"
 #include "auth/database_access_check.h"
 #include "auth/login_endpoint.h"

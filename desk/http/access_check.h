@@ -1,6 +1,7 @@
 #pragma once
 // Who a request comes from, as the gate asks it: a signed-in session, or a
-// caller of the API with a token.
+// caller of the API with a token.  The gate knows HTTP; what a session, a
+// form's token or the way to sign in is, the sign-in code behind this says.
 
 #include <QString>
 #include <optional>
@@ -19,6 +20,13 @@ class AccessCheck {
   // Whether the request names an API token (Authorization: Bearer) and
   // whether it is a valid one.  Throws StoreFailure.
   virtual Bearer bearer(const HttpRequest& request) = 0;
+  // True when the request names a session twice (another site under the
+  // same domain set one beside ours): neither may be taken.
+  virtual bool namesTwoSessions(const HttpRequest& request) = 0;
+  // True when the posted form carries the viewer's own csrf token.
+  virtual bool formTokenMatches(const HttpRequest& request, const Viewer& viewer) = 0;
+  // Where a request for target (path and query as sent) signs in first.
+  virtual QByteArray signInLocation(const QByteArray& target) = 0;
 };
 
 }  // namespace pralix::desk

@@ -2,9 +2,6 @@
 
 #include <QUrl>
 
-#include "auth/cookies.h"
-#include "auth/login_next.h"
-#include "auth/secret_text.h"
 #include "http/ingest_endpoint.h"
 #include "http/security_headers.h"
 #include "records/fleet_filter.h"
@@ -22,13 +19,13 @@ HttpAnswer NotAllowed(const QByteArrayList& methods) {
   return answer;
 }
 
-// /login?next= the path and query asked for, as the request line had them,
-// so the login leads back there.
-HttpAnswer ToLogin(const HttpRequest& request) {
+// To the sign-in with the path and query asked for, as the request line
+// had them, so the login leads back there.
+HttpAnswer ToLogin(const HttpRequest& request, AccessCheck& access) {
   QByteArray wanted = request.rawPath.isEmpty() ? QUrl::toPercentEncoding(request.path, "/") : request.rawPath;
   if (!request.query.isEmpty()) wanted += '?' + request.query;
   HttpAnswer answer = Plain(303, "sign in first");
-  answer.headers.emplaceBack("Location", LoginLocation(wanted));
+  answer.headers.emplaceBack("Location", access.signInLocation(wanted));
   return answer;
 }
 
@@ -36,8 +33,6 @@ HttpAnswer ToLogin(const HttpRequest& request) {
 // (or a plain-HTTP answer, for an unprefixed name) set one beside the
 // desk's: whichever of them the desk took, the browser's user could be
 // someone else's session.  Neither is taken; the answer says why.
-bool TwoSessionCookies(const HttpRequest& request) { return CookieValues(request, kSessionCookie).size() > 1; }
-
 HttpAnswer TwoSessionCookiesRefused() {
   return Plain(400, "the request carries two session cookies; delete this site's cookies and sign in again");
 }
@@ -92,13 +87,11 @@ void DeskRouter::handle(const HttpRequest& request, AnswerFunction answer) {
 HttpAnswer DeskRouter::page(const Route& route, const HttpRequest& request) {
   if (!route.methods.contains(request.method)) return NotAllowed(route.methods);
   if (route.access == PageAccess::Open) return route.handler->handle(request, Viewer{});
-  if (TwoSessionCookies(request)) return TwoSessionCookiesRefused();
+  if (access_.namesTwoSessions(request)) return TwoSessionCookiesRefused();
   const std::optional<Viewer> viewer = access_.viewer(request);
-  if (!viewer) return request.method == "GET" ? ToLogin(request) : Plain(403, "sign in first");
-  if (request.method == "POST") {
-    const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
-    if (!ConstantTimeEquals(sent, viewer->csrfToken)) return Plain(403, "the form's csrf token does not match the session");
-  }
+  if (!viewer) return request.method == "GET" ? ToLogin(request, access_) : Plain(403, "sign in first");
+  if (request.method == "POST" && !access_.formTokenMatches(request, *viewer))
+    return Plain(403, "the form's csrf token does not match the session");
   return route.handler->handle(request, *viewer);
 }
 
@@ -108,7 +101,7 @@ HttpAnswer DeskRouter::api(const HttpRequest& request) {
     case AccessCheck::Bearer::Valid: viewer = Viewer{}; break;
     case AccessCheck::Bearer::Invalid: break;
     case AccessCheck::Bearer::None:
-      if (TwoSessionCookies(request)) return TwoSessionCookiesRefused();
+      if (access_.namesTwoSessions(request)) return TwoSessionCookiesRefused();
       viewer = access_.viewer(request);
       break;
   }

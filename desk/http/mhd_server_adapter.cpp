@@ -87,7 +87,8 @@ HttpRequest ViewOf(const QByteArray& target, const char* method, const HeaderLis
   view.method = std::strcmp(method, "HEAD") == 0 ? QByteArray("GET") : QByteArray(method);
   const QUrl url = QUrl::fromEncoded(target);
   view.path = url.path();
-  view.rawPath = target.left(target.indexOf('?'));
+  const qsizetype query = target.indexOf('?');
+  view.rawPath = query < 0 ? target : target.left(query);
   view.query = url.query(QUrl::FullyEncoded).toLatin1();
   view.headers = headers;
   view.peer = peer;

@@ -6,7 +6,7 @@
 #include "pages/fleet_page.h"
 #include "pages/page_frame.h"
 #include "pages/printer_page.h"
-#include "pages/printer_path.h"
+#include "http/printer_path.h"
 #include "store/open_fleet_queries.h"
 
 namespace pralix::desk {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "api/api_tokens.h"
+#include "auth/api_tokens.h"
 #include "auth/cookies.h"
 #include "auth/login_service.h"
 #include "auth/secret_text.h"

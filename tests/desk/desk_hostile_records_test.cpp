@@ -184,7 +184,8 @@ TEST_P(HostileRecordsTest, RecordsWithoutOrWithABrokenSerialAreListedAndReachabl
   const struct {
     QString ibfm;
     QByteArray segment;  // as the pages' links carry it
-  } serials[] = {{QString(), ""}, {QStringLiteral("AG/1"), "AG%2F1"}, {QStringLiteral("AG%41"), "AG%2541"}};
+  } serials[] = {{QString(), ""}, {QStringLiteral("AG/1"), "AG%2F1"}, {QStringLiteral("AG%41"), "AG%2541"},
+                 {QStringLiteral("A/records/1/raw"), "A%2Frecords%2F1%2Fraw"}};
   for (const auto& serial : serials) ASSERT_EQ(Post(SampleValues(serial.ibfm)).status, 200) << serial.segment.constData();
 
   const QString fleet = Page("/");

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Includes under src/ run one way: logic -> interfaces <- adapters.
+"""Includes run one way.
 
-Each folder may include only the folders listed for it; src/app/ wires
-adapters to logic and may include anything.  Prints every include that
-breaks the rule and exits 1, else prints the count checked and exits 0.
-Usage: include_direction.py [SRC_DIR]
+Under src/: logic -> interfaces <- adapters.  Under desk/: floors, each
+standing on the ones below it: records (the rules), store, http (the
+exchange, the gate and the HTTP library's adapter), auth, then the rooms
+api and pages; cli wires them all, as src/app/ does for the tool.
+Each folder may include only the folders listed for it.  Prints every
+include that breaks the rule and exits 1, else prints the count checked
+and exits 0.
+Usage: include_direction.py [SRC_DIR [DESK_DIR]]
 """
 import pathlib
 import re
@@ -21,12 +25,21 @@ ALLOWED = {
     "workstation": {"workstation", "commands", "link", "messages", "interfaces", "diagdata"},
     "platform": {"platform", "interfaces"},
 }
+DESK_ALLOWED = {
+    "records": {"records", "diagdata"},
+    "store": {"store", "records", "diagdata"},
+    "http": {"http", "store", "records", "diagdata"},
+    "auth": {"auth", "http", "store", "records", "diagdata"},
+    "api": {"api", "auth", "http", "store", "records", "diagdata"},
+    "pages": {"pages", "auth", "http", "store", "records", "diagdata"},
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 
-def findings(src):
+def findings(src, rules=None):
+    rules = ALLOWED if rules is None else rules
     checked, broken = 0, []
-    for folder, allowed in ALLOWED.items():
+    for folder, allowed in rules.items():
         for path in sorted((src / folder).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
@@ -41,8 +54,13 @@ def findings(src):
 
 
 def main():
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2] / "src")
+    root = pathlib.Path(__file__).parents[2]
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else root / "src")
+    desk = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else root / "desk")
     checked, broken = findings(src)
+    desk_checked, desk_broken = findings(desk, DESK_ALLOWED)
+    checked += desk_checked
+    broken += [f"desk/{line}" for line in desk_broken]
     for line in broken:
         print(line)
     print(f"{checked} includes checked, {len(broken)} against the direction")

@@ -10,7 +10,7 @@
 #include "pages/page_frame.h"
 #include "pages/printer_charts.h"
 #include "pages/printer_page.h"
-#include "pages/printer_path.h"
+#include "http/printer_path.h"
 #include "pages/svg_chart.h"
 #include "records/hidden_characters.h"
 #include "records/printer_findings.h"

@@ -1,4 +1,4 @@
-#include "pages/printer_path.h"
+#include "http/printer_path.h"
 
 #include <QByteArray>
 

@@ -1,0 +1,27 @@
+#include "auth/database_access_check.h"
+
+#include "auth/cookies.h"
+#include "auth/login_next.h"
+#include "auth/secret_text.h"
+#include "records/fleet_filter.h"
+
+namespace pralix::desk {
+
+AccessCheck::Bearer DatabaseAccessCheck::bearer(const HttpRequest& request) {
+  const std::optional<QByteArray> token = BearerToken(request);
+  if (!token) return Bearer::None;
+  return tokens_.check(*token) ? Bearer::Valid : Bearer::Invalid;
+}
+
+bool DatabaseAccessCheck::namesTwoSessions(const HttpRequest& request) {
+  return CookieValues(request, kSessionCookie).size() > 1;
+}
+
+bool DatabaseAccessCheck::formTokenMatches(const HttpRequest& request, const Viewer& viewer) {
+  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
+  return ConstantTimeEquals(sent, viewer.csrfToken);
+}
+
+QByteArray DatabaseAccessCheck::signInLocation(const QByteArray& target) { return LoginLocation(target); }
+
+}  // namespace pralix::desk
