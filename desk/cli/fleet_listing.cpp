@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "records/hidden_characters.h"
 #include "records/printer_findings.h"
 #include "records/utc_time.h"
 
@@ -38,7 +39,9 @@ QString Columns(const std::vector<QStringList>& rows) {
   return text;
 }
 
-QString Cell(const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; }
+// A till's value as a terminal can show it: a bidirectional, zero-width or
+// control character as its code, so that it cannot turn the line around.
+QString Cell(const QString& value) { return value.isEmpty() ? QStringLiteral("-") : ShowHiddenCharacters(value); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
+#include "api/visible_json.h"
 #include "cli/fleet_listing.h"
 #include "store/fleet_json.h"
 #include "store/open_desk_store.h"
@@ -43,7 +44,7 @@ int RunPrinters(const DeskOptions& options, const QProcessEnvironment& environme
   if (!store) return status;
   try {
     const std::vector<PrinterSummary> printers = store->printers();
-    if (options.json) console.out << PrintersJson(printers);
+    if (options.json) console.out << EscapeHiddenCharacters(PrintersJson(printers));
     else console.out << PrintersTable(printers);
   } catch (const StoreFailure& failure) {
     console.err << "pralix-desk: " << failure.message() << Qt::endl;
@@ -58,7 +59,7 @@ int RunRecords(const DeskOptions& options, const QProcessEnvironment& environmen
   if (!store) return status;
   try {
     const std::vector<DiagRecord> records = store->recordsOf(options.ibfm);
-    if (options.json) console.out << RecordsJson(records);
+    if (options.json) console.out << EscapeHiddenCharacters(RecordsJson(records));
     else if (!records.empty()) console.out << RecordsTable(records);
     if (records.empty()) console.err << "pralix-desk: no records of the printer " << options.ibfm << Qt::endl;
     return records.empty() ? 1 : 0;

@@ -155,6 +155,14 @@ TEST_P(HostileRecordsTest, HiddenCharactersElsewhereAreKeptAndShownAsTheirCode) 
   EXPECT_TRUE(json.body.contains("1.22\\u202eRS")) << json.body.constData();
   EXPECT_FALSE(json.body.contains("\xE2\x80\xAE"));  // U+202E itself, in UTF-8
   EXPECT_EQ(QJsonDocument::fromJson(json.body).object().value("fw").toString(), values[kFw]);
+
+  // The command line, in a terminal: the table shows the codes, the JSON
+  // the escapes.
+  const DeskRun table = RunDesk({QStringLiteral("printers"), QStringLiteral("--database"), database_.url()});
+  EXPECT_TRUE(QString::fromUtf8(table.out).contains(U("1.22⟨U+202E⟩RS"))) << table.out.constData();
+  const DeskRun listed = RunDesk({QStringLiteral("printers"), QStringLiteral("--json"), QStringLiteral("--database"), database_.url()});
+  EXPECT_TRUE(listed.out.contains("1.22\\u202eRS")) << listed.out.constData();
+  for (const QByteArray& out : {table.out, listed.out}) EXPECT_FALSE(out.contains("\xE2\x80\xAE"));
 }
 
 TEST_P(HostileRecordsTest, TheCsvDisarmsEveryCellAFormulaCouldStartIn) {
