@@ -291,7 +291,7 @@ MhdServerAdapter::MhdServerAdapter(HttpRequestHandler& handler, HttpLimits limit
       nowMs_(std::move(nowMs)),
       admission_(limits, std::move(trustedProxies)),
       deadlines_(limits) {
-  connect(&sweep_, &QTimer::timeout, this, &MhdServerAdapter::sweepDeadlines);
+  connect(&sweep_, &QTimer::timeout, this, &MhdServerAdapter::closeOverdueConnections);
 }
 
 MhdServerAdapter::~MhdServerAdapter() {
@@ -356,7 +356,7 @@ bool MhdServerAdapter::receivingRequest() const {
   return deadlines_.midRequest() > handedOver_;
 }
 
-void MhdServerAdapter::sweepDeadlines() {
+void MhdServerAdapter::closeOverdueConnections() {
   std::lock_guard lock(mutex_);
   for (const ConnectionDeadlines::Id id : deadlines_.overdue(nowMs_())) {
     const auto found = socketOf_.find(id);

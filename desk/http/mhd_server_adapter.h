@@ -57,6 +57,9 @@ class MhdServerAdapter : public QObject {
   std::size_t unstartedCount() const;
   // True when some connection holds part of a request.
   bool receivingRequest() const;
+  // Shuts the connections whose deadline has passed by the clock; a timer
+  // does it every 250 ms.
+  void closeOverdueConnections();
 
   // Internal: the pieces the library's callbacks reach.
   struct Connection;
@@ -66,7 +69,6 @@ class MhdServerAdapter : public QObject {
  private:
   friend struct MhdCallbacks;
 
-  void sweepDeadlines();
   void handOver(std::shared_ptr<Exchange> exchange);
   void answered(const std::shared_ptr<Exchange>& exchange, const HttpAnswer& answer);
   void refill(const std::shared_ptr<StreamPump>& pump);

@@ -2,7 +2,9 @@
 // loopback connection: the library's parsing, our framing rules and the
 // hand-over to the handler (an echo that records what it was given).
 // Each input is sent on a new connection whose writing side is then shut,
-// and read until the desk closes it.
+// and read until the desk closes it; once nothing more comes and nothing
+// waits for the handler, the rig's clock jumps a day ahead, so that a
+// request left unfinished meets its deadline at once.
 // Properties:
 // - the desk neither crashes nor holds the connection (the read ends);
 // - every request the handler sees is within the limits: target at most
@@ -41,16 +43,15 @@ struct RecordingEcho : HttpRequestHandler {
   }
 };
 
+qint64 clockMs = 0;
+
 struct Rig {
   Rig() {
     static int argc = 1;
     static char name[] = "fuzz_http_request_handling";
     static char* argv[] = {name, nullptr};
     application = std::make_unique<QCoreApplication>(argc, argv);
-    // Deadlines far off: an input that stops mid-request is ended by the
-    // shut writing side, not by waiting.
-    HttpLimits limits;
-    server = std::make_unique<MhdServerAdapter>(echo, limits, QList<QHostAddress>{}, [] { return qint64(0); });
+    server = std::make_unique<MhdServerAdapter>(echo, HttpLimits{}, QList<QHostAddress>{}, [] { return clockMs; });
     QString error;
     FUZZ_CHECK(server->listenOn(QHostAddress::LocalHost, 0, &error));
   }
@@ -60,7 +61,8 @@ struct Rig {
 };
 
 // Everything the desk sends until it closes, with the event loop turning.
-QByteArray SendAndReadToClose(quint16 port, const QByteArray& input) {
+QByteArray SendAndReadToClose(MhdServerAdapter& server, const QByteArray& input) {
+  const quint16 port = server.port();
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -76,6 +78,7 @@ QByteArray SendAndReadToClose(quint16 port, const QByteArray& input) {
   ::shutdown(fd, SHUT_WR);
   QByteArray received;
   char chunk[16384];
+  int quietTurns = 0;
   for (int turns = 0;; ++turns) {
     QCoreApplication::processEvents();
     pollfd wanted{fd, POLLIN, 0};
@@ -83,6 +86,10 @@ QByteArray SendAndReadToClose(quint16 port, const QByteArray& input) {
       const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
       if (n <= 0) break;
       received.append(chunk, n);
+      quietTurns = 0;
+    } else if (++quietTurns >= 2 && server.unansweredCount() == 0) {
+      clockMs += 24LL * 3600 * 1000;
+      server.closeOverdueConnections();
     }
     FUZZ_CHECK(turns < 20000);  // some 20 s: the desk held the connection
   }
@@ -118,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Rig rig;
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
   rig.echo.seen.clear();
-  const QByteArray received = SendAndReadToClose(rig.server->port(), input);
+  const QByteArray received = SendAndReadToClose(*rig.server, input);
 
   const HttpLimits limits;
   for (const HttpRequest& request : rig.echo.seen) {
