@@ -1,10 +1,14 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (POSIX threads,
 # for std::thread): the tool against Qt for Windows, and the Win32 backends'
-# own tests.
+# own tests.  mingw-w64-i686.cmake sets PRALIX_MINGW_ARCH to i686 and
+# includes this file for 32-bit Windows.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+if(NOT PRALIX_MINGW_ARCH)
+  set(PRALIX_MINGW_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${PRALIX_MINGW_ARCH})
 
-set(PRALIX_MINGW_PREFIX x86_64-w64-mingw32)
+set(PRALIX_MINGW_PREFIX ${PRALIX_MINGW_ARCH}-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES ${PRALIX_MINGW_PREFIX}-g++-posix ${PRALIX_MINGW_PREFIX}-g++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${PRALIX_MINGW_PREFIX}-gcc-posix ${PRALIX_MINGW_PREFIX}-gcc)
 find_program(CMAKE_RC_COMPILER NAMES ${PRALIX_MINGW_PREFIX}-windres)

@@ -27,3 +27,16 @@ ensure_packages() {
   fi
   rm -f "$log"
 }
+
+# Wine for 32-bit programs (wine32:i386 beside wine64): adds the i386
+# architecture to dpkg first when it is missing.
+ensure_wine32() {
+  [ -z "$(missing_packages wine64 wine32:i386)" ] && return 0
+  local sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture for wine32"
+    $sudo_cmd dpkg --add-architecture i386
+  fi
+  ensure_packages wine64 wine32:i386 wine
+}

@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Fails when a shipped .exe or .dll imports what Windows 7 SP1 x64 lacks.
+"""Fails when a shipped .exe or .dll imports what Windows 7 SP1 lacks.
+
+32-bit (PE32, pei-i386) and 64-bit (PE32+, pei-x86-64) files are checked
+against the same lists: 32-bit Windows 7 lacks what 64-bit Windows 7 lacks,
+and a 32-bit program on 64-bit Windows loads the 32-bit system DLLs of the
+same names.  A folder must hold files of one kind only: Windows loads no
+DLL of the other kind into a program, so a 64-bit runtime DLL among 32-bit
+files stops the program as surely as a missing one.
 
 Windows 7's loader refuses a program whose import table names a DLL, an API
 set or a function that the system does not have ("entry point not found"),
 before a single line of the program runs.  Functions a program looks up with
 GetProcAddress are not imports and are fine.
 
-Reads every import table with x86_64-w64-mingw32-objdump -p (or, with
+Reads every import table with x86_64-w64-mingw32-objdump -p, which reads
+both kinds (or, with
 --objdump-output, text that objdump printed earlier) and checks it against a
 deny-list of what Windows 8 and later added.  A deny-list can miss a
 function; what it finds is certain.  Given folders, it also fails on a DLL
@@ -23,7 +31,7 @@ import re
 import subprocess
 import sys
 
-# DLLs that a Windows 7 SP1 x64 without optional updates does not have.
+# DLLs that a Windows 7 SP1 (x86 or x64) without optional updates does not have.
 ABSENT_DLLS = (
     "shcore.dll", "combase.dll", "dcomp.dll", "d3d12.dll", "ucrtbase.dll",
     "api-ms-win-crt-*", "api-ms-win-core-winrt-*", "api-ms-win-shcore-*",
@@ -69,7 +77,7 @@ NEWER_FUNCTIONS = {
 }
 NEWER_FUNCTIONS["kernelbase.dll"] = NEWER_FUNCTIONS["kernel32.dll"]
 
-# DLLs that every Windows 7 SP1 x64 has in System32.  A DLL the folder
+# DLLs that every Windows 7 SP1 has in System32 (and, on x64, in SysWOW64).  A DLL the folder
 # imports must be one of these or shipped in the folder itself: a till
 # without the Visual C++ runtime or any Qt must still start the tool.
 WINDOWS7_SYSTEM_DLLS = {
@@ -83,6 +91,33 @@ WINDOWS7_SYSTEM_DLLS = {
 
 # "\t1c0d8\t  123  AcquireSRWLockExclusive": the last word is the name.
 IMPORT_LINE = re.compile(r"^\s+[0-9a-fA-F]+\s+\d+\s+(\S+)\s*$")
+# "pralix.exe:     file format pei-i386"
+FILE_FORMAT = re.compile(r"file format (\S+)")
+WINDOWS_FORMATS = {"pei-i386": "32-bit", "pei-x86-64": "64-bit"}
+
+
+def file_format(objdump_text):
+    """objdump's name for the file's format ("pei-i386", "pei-x86-64"), or
+    None when the text names none."""
+    match = FILE_FORMAT.search(objdump_text)
+    return match.group(1) if match else None
+
+
+def format_findings(formats):
+    """{label: format} of the files of one folder: a finding for each file
+    that is no x86 Windows program file, and for each of a kind other than
+    most of the folder's."""
+    found = {}
+    known = [f for f in formats.values() if f in WINDOWS_FORMATS]
+    # The kind most files have; on a tie the one named first, the folder's .exe.
+    main = max(known, key=known.count) if known else None
+    for label, kind in formats.items():
+        if kind not in WINDOWS_FORMATS:
+            found[label] = f"{kind or 'no file format'}: not a 32- or 64-bit Windows x86 program file"
+        elif kind != main:
+            found[label] = (f"{WINDOWS_FORMATS[kind]} ({kind}) among {WINDOWS_FORMATS[main]} files: "
+                            "Windows loads no DLL of the other kind")
+    return found
 
 
 def imports_of(objdump_text):
@@ -171,13 +206,23 @@ def main(argv):
         return 2
     total = 0
     checked = 0
+    formats = {label: file_format(text) for label, text in texts}
+    # Given folders, every file must be of the folder's kind; objdump's
+    # texts may stand for files of different builds.
+    wrong_kind = format_findings(formats) if shipped is not None else {}
     for label, text in texts:
+        if label in wrong_kind:
+            print(f"{label}: {wrong_kind[label]}")
+            total += 1
         imports = imports_of(text)
         checked += len(imports)
         for finding in findings(imports, shipped):
             print(f"{label}: {finding}")
             total += 1
-    print(f"Windows 7 SP1 imports: {len(texts)} files, {checked} imports checked, {total} not on Windows 7")
+    kinds = ", ".join(f"{list(formats.values()).count(kind)} {bits}" for kind, bits in WINDOWS_FORMATS.items()
+                      if kind in formats.values())
+    print(f"Windows 7 SP1 imports: {len(texts)} files{f' ({kinds})' if kinds else ''}, {checked} imports checked, "
+          f"{total} not on Windows 7")
     return 1 if total else 0
 
 

@@ -1,8 +1,9 @@
 // Starting programs through the shell: the start returns while the program
 // still runs; taskkill and the shell's open get the arguments and show
-// modes the tool means, as a stand-in program named like them records; and,
-// on real Windows, "taskkill /IM Ostrik* /F" ends exactly the processes
-// whose image name begins with Ostrik.  The programs are copies of this one
+// modes the tool means, as a stand-in program named like them records; the
+// taskkill the tool starts is the system's native one, also from a 32-bit
+// build on 64-bit Windows; and, on real Windows, "taskkill /IM Ostrik* /F"
+// ends exactly the processes whose image name begins with Ostrik.  The programs are copies of this one
 // (child_program.h).  Waits are bounded only so that a fault cannot hang
 // the run; nothing here depends on how fast anything is.
 
@@ -93,23 +94,30 @@ bool WaitUntilNoProcessNamed(const std::wstring& imageName) {
   return false;
 }
 
-// The shell looks for a bare program name in the current folder first.
-class CurrentFolderSwitch {
- public:
-  explicit CurrentFolderSwitch(const std::wstring& folder) {
-    wchar_t current[MAX_PATH + 1];
-    former_.assign(current, GetCurrentDirectoryW(MAX_PATH + 1, current));
-    switched_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-  }
-  ~CurrentFolderSwitch() { SetCurrentDirectoryW(former_.c_str()); }
-  CurrentFolderSwitch(const CurrentFolderSwitch&) = delete;
-  CurrentFolderSwitch& operator=(const CurrentFolderSwitch&) = delete;
-  bool switched() const { return switched_; }
+// The machine a program file is built for (IMAGE_FILE_MACHINE_...), read
+// from its PE header; 0 when the file cannot be read as one.
+WORD MachineOfProgram(const std::wstring& path) {
+  const std::string bytes = ReadFileBytes(path);
+  if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return 0;
+  DWORD peOffset = 0;
+  CopyMemory(&peOffset, bytes.data() + 0x3c, sizeof peOffset);
+  if (bytes.size() < std::size_t(peOffset) + 6 || bytes.compare(peOffset, 4, std::string("PE\0\0", 4)) != 0)
+    return 0;
+  WORD machine = 0;
+  CopyMemory(&machine, bytes.data() + peOffset + 4, sizeof machine);
+  return machine;
+}
 
- private:
-  std::wstring former_;
-  bool switched_ = false;
-};
+bool RunsUnderWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() &&
+         CompareStringOrdinal(text.c_str() + text.size() - end.size(), int(end.size()), end.c_str(), int(end.size()),
+                              TRUE) == CSTR_EQUAL;
+}
 
 bool RunningUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -143,15 +151,23 @@ TEST(Taskkill, IsStartedForEveryOstrikProcessInTheDefaultShowMode) {
   ASSERT_TRUE(win::CopyFileOver(OwnProgramPath(), folder.file(L"taskkill.exe")));
   const Event recorded(kRecordedEvent);
   ASSERT_TRUE(recorded.valid());
-  {
-    const CurrentFolderSwitch here(folder.path());
-    ASSERT_TRUE(here.switched());
-    win::StartTaskkillOfFiscalLink();
-  }
+  win::StartTaskkillOfFiscalLink(folder.file(L"taskkill.exe"));
   ASSERT_TRUE(recorded.waitSet());
   const StartRecord record = ReadStartRecord(folder.path());
   EXPECT_EQ(record.arguments, std::wstring(L"/IM Ostrik* /F"));
   EXPECT_EQ(record.showMode, std::wstring(L"10"));  // SW_SHOWDEFAULT
+}
+
+TEST(Taskkill, TheSystemsOwnIsTheNativeOneEvenForA32BitProgram) {
+  // Under WOW64 the 64-bit taskkill through Sysnative; else System32's,
+  // which is the system's own kind there.  Either way a program file built
+  // for the machine the system itself runs on.
+  const std::wstring path = win::SystemTaskkillPath();
+  const bool wow64 = RunsUnderWow64();
+  EXPECT_TRUE(EndsWith(path, wow64 ? L"\\Sysnative\\taskkill.exe" : L"\\System32\\taskkill.exe"))
+      << Utf8Bytes(path);
+  const WORD ownMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+  EXPECT_EQ(MachineOfProgram(path), wow64 ? IMAGE_FILE_MACHINE_AMD64 : ownMachine) << Utf8Bytes(path);
 }
 
 TEST(ShellOpen, HandsTheTargetToItsHandlerShownNormally) {
@@ -178,7 +194,7 @@ TEST(Taskkill, EndsEveryProcessWhoseNameBeginsWithOstrik) {
     const ChildProcess bystander(folder.file(names[2]), L"--child-linger");
     ASSERT_TRUE(fiscalLink.started() && lowerCase.started() && bystander.started());
 
-    win::StartTaskkillOfFiscalLink();
+    win::StartTaskkillOfFiscalLink(win::SystemTaskkillPath());
     EXPECT_TRUE(fiscalLink.waitEnded());
     EXPECT_TRUE(lowerCase.waitEnded());  // image names match ignoring case
     EXPECT_TRUE(WaitUntilNoProcessNamed(L"taskkill.exe"));

@@ -1,5 +1,6 @@
 // The version values reader against a CurrentVersion-like key of the
-// test's own, under HKEY_CURRENT_USER, and once against the system's key.
+// test's own, under HKEY_CURRENT_USER, once against the system's key, and
+// against a key of its own under HKLM\SOFTWARE whose two views differ.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,57 @@ std::optional<std::wstring> String(const ScratchRegistryKey& key, const wchar_t*
   return win::ReadVersionString(HKEY_CURRENT_USER, key.path(), name);
 }
 
+// HKLM\<path> in one registry view, created for writing and deleted with
+// what it holds at the end.
+class LocalMachineKeyInView {
+ public:
+  LocalMachineKeyInView(const std::wstring& path, REGSAM view) : path_(path), view_(view) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS)
+      key_ = nullptr;
+  }
+  ~LocalMachineKeyInView() {
+    if (key_ == nullptr) return;
+    RegCloseKey(key_);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), view_, 0);
+  }
+  LocalMachineKeyInView(const LocalMachineKeyInView&) = delete;
+  LocalMachineKeyInView& operator=(const LocalMachineKeyInView&) = delete;
+
+  bool isOpen() const { return key_ != nullptr; }
+  void setString(const wchar_t* name, const std::wstring& text) {
+    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   DWORD((text.size() + 1) * sizeof(wchar_t)));
+  }
+  void setDword(const wchar_t* name, DWORD value) {
+    RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+
+ private:
+  std::wstring path_;
+  REGSAM view_;
+  HKEY key_ = nullptr;
+};
+
 }  // namespace
+
+TEST(Version, UnderSoftwareTheSixtyFourBitViewIsRead) {
+  // As on 64-bit Windows, where a 32-bit program's own view of SOFTWARE can
+  // lack the integers: the reader must not read that view.  The 32-bit view
+  // is written first, so that where both views are one (32-bit Windows) the
+  // 64-bit values are what is there.
+  const std::wstring path = L"SOFTWARE\\PralixWinTests\\Views";
+  LocalMachineKeyInView narrowView(path, KEY_WOW64_32KEY);  // left without integers
+  ASSERT_TRUE(narrowView.isOpen());
+  narrowView.setString(kVersion, L"6.3");
+  LocalMachineKeyInView wideView(path, KEY_WOW64_64KEY);
+  ASSERT_TRUE(wideView.isOpen());
+  wideView.setDword(kMajor, 10);
+  wideView.setString(kVersion, L"10.0");
+
+  EXPECT_EQ(win::ReadVersionDword(HKEY_LOCAL_MACHINE, path, kMajor), std::optional<std::uint32_t>(10));
+  EXPECT_EQ(win::ReadVersionString(HKEY_LOCAL_MACHINE, path, kVersion), std::optional<std::wstring>(L"10.0"));
+}
 
 TEST(Version, BothIntegersPresentAreRead) {
   ScratchRegistryKey key(L"VersionIntegers");

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The Windows 7 import check against what objdump -p prints: Qt 6.4.2's own
-DLLs as the Windows build shipped them before Qt 5.15, and small tables."""
+DLLs as the Windows build shipped them before Qt 5.15, a 32-bit program
+built for Windows 8, small tables, and folders that mix 32- and 64-bit
+files."""
 
 import os
 import subprocess
@@ -46,6 +48,42 @@ class FindingsTable(unittest.TestCase):
                                               table("msvcrt.dll", "printf"))
         found = windows7_imports.findings(imports, shipped={"qt5core.dll"})
         self.assertEqual([f.split(":")[0] for f in found], ["MSVCP140.dll"])
+
+
+class ThirtyTwoBitFiles(unittest.TestCase):
+    def test_a_pe32_program_built_for_windows_8_is_refused(self):
+        # i686-w64-mingw32-gcc -D_WIN32_WINNT=0x0602 binds GetSystemTimePreciseAsFileTime
+        # directly; GetTickCount64 (Vista) beside it is fine.
+        fixture = os.path.join(HERE, "pe32", "precise_time_i686.exe.txt")
+        run = subprocess.run([sys.executable, CHECK, "--objdump-output", fixture], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn("precise_time_i686.exe.txt: KERNEL32.dll!GetSystemTimePreciseAsFileTime", run.stdout)
+        self.assertNotIn("GetTickCount64", run.stdout)
+        self.assertIn("1 files (1 32-bit), 59 imports checked, 1 not on Windows 7", run.stdout)
+
+    def test_one_kind_of_file_per_folder(self):
+        i386, x64 = "pei-i386", "pei-x86-64"
+        cases = [
+            ({"pralix.exe": i386, "Qt5Core.dll": i386, "libgcc_s_dw2-1.dll": i386}, {}),
+            ({"pralix.exe": x64, "Qt5Core.dll": x64}, {}),
+            # The 64-bit runtime copied into the 32-bit folder.
+            ({"pralix.exe": i386, "Qt5Core.dll": i386, "libgcc_s_seh-1.dll": x64}, {"libgcc_s_seh-1.dll": "64-bit"}),
+            ({"pralix.exe": x64, "Qt5Core.dll": x64, "qwindows.dll": i386}, {"qwindows.dll": "32-bit"}),
+            # A tie: the kind named first, the folder's program, is the folder's.
+            ({"pralix.exe": i386, "Qt5Core.dll": x64}, {"Qt5Core.dll": "64-bit"}),
+            ({"pralix.exe": i386, "readme.dll": "elf64-x86-64", "odd.dll": None},
+             {"readme.dll": "elf64-x86-64", "odd.dll": "no file format"}),
+        ]
+        for formats, expected in cases:
+            found = windows7_imports.format_findings(formats)
+            self.assertEqual(found.keys(), expected.keys(), formats)
+            for label, start in expected.items():
+                self.assertTrue(found[label].startswith(start), found[label])
+
+    def test_the_format_line_of_objdump(self):
+        self.assertEqual(windows7_imports.file_format("\nQt5Core.dll:     file format pei-i386\n"), "pei-i386")
+        self.assertEqual(windows7_imports.file_format("\nx.exe:     file format pei-x86-64\n"), "pei-x86-64")
+        self.assertIsNone(windows7_imports.file_format(table("KERNEL32.dll", "CreateFileW")))
 
 
 class TodaysQt6Build(unittest.TestCase):

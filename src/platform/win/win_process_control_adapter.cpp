@@ -12,7 +12,7 @@ namespace {
 
 class WinProcessControl final : public ProcessControl {
  public:
-  void stopFiscalLink() override { win::StartTaskkillOfFiscalLink(); }
+  void stopFiscalLink() override { win::StartTaskkillOfFiscalLink(win::SystemTaskkillPath()); }
   void openUrl(const QString& url) override { win::ShellOpen(url.toStdWString()); }
 };
 

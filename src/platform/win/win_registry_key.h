@@ -9,7 +9,8 @@ namespace pralix::win {
 
 class RegistryKey {
  public:
-  // Opens root\path read-only; a failed opening leaves the key closed, and
+  // Opens root\path read-only, in the view ViewForKey gives for path (the
+  // 64-bit one under SOFTWARE); a failed opening leaves the key closed, and
   // every read through it then fails.
   RegistryKey(HKEY root, const std::wstring& path);
   ~RegistryKey();
