@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "http/http_exchange.h"
+#include "records/access_scope.h"
 #include "store/database_url.h"
 
 namespace pralix::desk {
@@ -35,6 +36,9 @@ inline constexpr char kCsrfField[] = "csrf";
 struct Viewer {
   QString user;
   QByteArray csrfToken;  // URL-safe characters only: fit for a hidden field as it is
+  // What the viewer may see and do; every query a page or the API makes
+  // for it reads within this scope.
+  AccessScope scope;
 };
 
 class PageHandler {

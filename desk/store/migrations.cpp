@@ -1,6 +1,7 @@
 #include "store/migrations.h"
 
 #include "store/counted_test_times.h"
+#include "store/dealers_migration.h"
 #include "store/fleet_sort_indexes.h"
 #include "store/login_counts_migration.h"
 
@@ -115,7 +116,7 @@ Migration AccountsSessionsAndTokens() {
 
 std::vector<Migration> DeskMigrations() {
   return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes(), TestTimesCountUpToArrival(),
-          LoginCountsAndSharedSecrets()};
+          LoginCountsAndSharedSecrets(), DealersRolesAndAudit()};
 }
 
 int LatestSchemaVersion() { return DeskMigrations().back().version; }
