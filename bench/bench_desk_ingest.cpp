@@ -13,6 +13,11 @@
 //   cN_x_floor                 cN_rps / floor_rps (targets: c1 >= 0.8, c64 > 1)
 //   cN_p50_ms, cN_p99_ms       latency of one POST, sent to answered
 //   floor_p50_ms, floor_p99_ms one store() call; *_max_ms the slowest
+// With PRALIX_DESK_BASELINE_BIN (an older build of the desk, see
+// scripts/lib/desk_baseline.sh) each client count is measured on both desks
+// in the same round, the order alternating from round to round; the
+// baseline's counters are named old_cN_*, and cN_new_per_old is the median
+// of each round's own ratio of the two.
 // BM_DeskOpenLoop200/db: 200 records a second on a schedule for 10 s (after
 // 1 s of warm-up), latency from the time each was due (target p99 <= 50 ms);
 // beside it the bare store on the same schedule in this process (floor_*),
@@ -23,30 +28,23 @@
 #include <sys/statfs.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <thread>
 #include <vector>
 
+#include "desk_load/desk_programs.h"
 #include "desk_load/http_load.h"
-#include "records/utc_time.h"
-#include "store/database_url.h"
-#include "store/open_desk_store.h"
+#include "desk_load/ingest_source.h"
+#include "desk_load/store_floor.h"
 #include "support/desk_process.h"
 #include "support/postgres_cluster.h"
-#include "support/raw_http.h"
-#include "support/sample_records.h"
 
 namespace pralix::bench {
 namespace {
 
 using desk::test::PostgresCluster;
-using Clock = std::chrono::steady_clock;
 
 constexpr double kWarmupSeconds = 0.3;
 constexpr double kWindowSeconds = 2.0;
@@ -54,7 +52,6 @@ constexpr int kRounds = 5;
 constexpr double kOfferedPerSecond = 200;
 constexpr double kOpenWarmupSeconds = 1.0;
 constexpr double kOpenSeconds = 10.0;
-constexpr int kPrinters = 1000;  // records spread over this many printers
 constexpr int kClientCounts[] = {1, 8, 64};
 
 enum class Database { Sqlite, Postgresql };
@@ -99,71 +96,14 @@ class IngestRig {
     return QStringLiteral("sqlite:%1/desk-%2.sqlite").arg(sqliteFolder_.path()).arg(++files_);
   }
 
-  desk::DiagRecord nextRecord() {
-    const int n = ++records_;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return desk::test::SampleRecord(Ibfm(n), n, Key(n), now, now);
-  }
-  QByteArray nextRequest() {
-    const int n = ++records_;
-    const QByteArray testedAt = desk::FormatRfc3339(QDateTime::currentMSecsSinceEpoch()).toLatin1();
-    return desk::test::DiagDataPost(desk::test::SampleBody(Ibfm(n), n),
-                                    {{"Idempotency-Key", Key(n).toLatin1()}, {"Pralix-Tested-At", testedAt},
-                                     {"Pralix-Version", "10.2.350"}});
-  }
+  IngestSource& source() { return source_; }
 
  private:
-  static QString Ibfm(int n) { return QStringLiteral("AG%1").arg(100000 + n % kPrinters); }
-  static QString Key(int n) { return QStringLiteral("bench-%1").arg(n); }
-
   QTemporaryDir sqliteFolder_;  // on the disk the build is on: durability is the point
   PostgresCluster cluster_{PostgresCluster::Durability::FsyncOn};
   int files_ = 0;
-  int records_ = 0;
+  IngestSource source_;
 };
-
-// The floor: the desk's store, one record per transaction, in this process.
-LoadOutcome MeasureFloor(IngestRig& rig, const QString& url) {
-  QString error;
-  const std::optional<desk::DatabaseUrl> parsed = desk::ParseDatabaseUrl(url, &error);
-  const std::unique_ptr<desk::DeskStore> store = desk::OpenDeskStore(*parsed, QDateTime::currentMSecsSinceEpoch());
-  const Clock::time_point from = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kWarmupSeconds));
-  const Clock::time_point to = from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kWindowSeconds));
-  LoadOutcome outcome;
-  outcome.seconds = kWindowSeconds;
-  for (Clock::time_point now = Clock::now(); now < to;) {
-    const desk::DiagRecord record = rig.nextRecord();
-    const Clock::time_point start = now;
-    store->store({record});
-    now = Clock::now();
-    if (start >= from && now <= to) {
-      ++outcome.answered;
-      outcome.latencyMs.push_back(std::chrono::duration<double, std::milli>(now - start).count());
-    }
-  }
-  return outcome;
-}
-
-// The floor on a schedule: one record due every 1/perSecond s, stored as
-// soon as the one before is done; latency from the time it was due.
-LoadOutcome MeasureFloorOnSchedule(IngestRig& rig, const QString& url, double perSecond) {
-  QString error;
-  const std::optional<desk::DatabaseUrl> parsed = desk::ParseDatabaseUrl(url, &error);
-  const std::unique_ptr<desk::DeskStore> store = desk::OpenDeskStore(*parsed, QDateTime::currentMSecsSinceEpoch());
-  const Clock::time_point start = Clock::now();
-  const long first = long(kOpenWarmupSeconds * perSecond), total = long((kOpenWarmupSeconds + kOpenSeconds) * perSecond);
-  LoadOutcome outcome;
-  outcome.seconds = kOpenSeconds;
-  for (long k = 0; k < total; ++k) {
-    const Clock::time_point due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(k / perSecond));
-    std::this_thread::sleep_until(due);
-    store->store({rig.nextRecord()});
-    if (k < first) continue;
-    ++outcome.answered;
-    outcome.latencyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
-  }
-  return outcome;
-}
 
 struct Series {
   std::vector<double> rps, p50, p99, max;
@@ -177,23 +117,37 @@ struct Series {
   }
 };
 
-void BM_DeskIngest(benchmark::State& state, IngestRig& rig, Database db) {
+// Median of each round's own a[r] / b[r].
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (size_t r = 0; r < std::min(a.size(), b.size()); ++r)
+    if (b[r] > 0) ratios.push_back(a[r] / b[r]);
+  return Median(ratios);
+}
+
+void BM_DeskIngest(benchmark::State& state, IngestRig& rig, Database db, const std::vector<DeskProgram>& desks) {
   if (!rig.has(db)) return state.SkipWithError(qPrintable(rig.whyNot()));
   Series floor;
-  std::vector<Series> ingest(std::size(kClientCounts));
+  // ingest[d][c]: desks[d] under kClientCounts[c] clients.
+  std::vector<std::vector<Series>> ingest(desks.size(), std::vector<Series>(std::size(kClientCounts)));
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      floor.add(MeasureFloor(rig, rig.freshDatabase(db)));
+      floor.add(MeasureStoreFloor(rig.source(), rig.freshDatabase(db), kWarmupSeconds, kWindowSeconds));
       for (size_t c = 0; c < std::size(kClientCounts); ++c) {
-        desk::test::DeskServer server(rig.freshDatabase(db));
-        if (!server.ok()) return state.SkipWithError(server.error().constData());
-        ingest[c].add(RunClosedLoop(server.port(), kClientCounts[c], [&rig] { return rig.nextRequest(); }, kWarmupSeconds,
-                                    kWindowSeconds));
+        for (const size_t d : InterleavedOrder(desks.size(), round)) {
+          desk::test::DeskServer server(rig.freshDatabase(db), {}, desks[d].path);
+          if (!server.ok()) return state.SkipWithError(server.error().constData());
+          ingest[d][c].add(RunClosedLoop(server.port(), kClientCounts[c], [&rig] { return rig.source().nextRequest(); },
+                                         kWarmupSeconds, kWindowSeconds));
+        }
       }
       std::printf("  round %d: floor %.0f/s", round + 1, floor.rps.back());
-      for (size_t c = 0; c < std::size(kClientCounts); ++c)
-        std::printf(", %d client(s) %.0f/s", kClientCounts[c], ingest[c].rps.back());
+      for (size_t c = 0; c < std::size(kClientCounts); ++c) {
+        std::printf(", %d client(s)", kClientCounts[c]);
+        for (size_t d = 0; d < desks.size(); ++d) std::printf(" %s %.0f/s", desks[d].label, ingest[d][c].rps.back());
+      }
       std::printf("\n");
+      std::fflush(stdout);
     }
   }
   state.counters["floor_rps"] = Median(floor.rps);
@@ -201,34 +155,55 @@ void BM_DeskIngest(benchmark::State& state, IngestRig& rig, Database db) {
   state.counters["floor_p99_ms"] = Median(floor.p99);
   state.counters["floor_max_ms"] = Median(floor.max);
   int failed = 0;
+  std::printf("  %s, medians of %zu rounds: floor %.0f/s (p50 %.2f ms, p99 %.2f ms)\n", qPrintable(rig.where(db)),
+              floor.rps.size(), Median(floor.rps), Median(floor.p50), Median(floor.p99));
+  std::printf("  %-8s %-4s %9s %9s %9s %9s %10s\n", "clients", "desk", "rec/s", "x floor", "p50 ms", "p99 ms", "new / old");
   for (size_t c = 0; c < std::size(kClientCounts); ++c) {
-    const std::string name = "c" + std::to_string(kClientCounts[c]);
-    std::vector<double> ratios;
-    for (size_t r = 0; r < floor.rps.size(); ++r) ratios.push_back(ingest[c].rps[r] / floor.rps[r]);
-    state.counters[name + "_rps"] = Median(ingest[c].rps);
-    state.counters[name + "_x_floor"] = Median(ratios);
-    state.counters[name + "_p50_ms"] = Median(ingest[c].p50);
-    state.counters[name + "_p99_ms"] = Median(ingest[c].p99);
-    state.counters[name + "_max_ms"] = Median(ingest[c].max);
-    failed += ingest[c].failed;
+    for (size_t d = 0; d < desks.size(); ++d) {
+      // This build's desk keeps the counters' old names; the baseline's have "old_" before them.
+      const std::string name = (d == 0 ? "c" : std::string(desks[d].label) + "_c") + std::to_string(kClientCounts[c]);
+      const Series& series = ingest[d][c];
+      state.counters[name + "_rps"] = Median(series.rps);
+      state.counters[name + "_x_floor"] = MedianRatio(series.rps, floor.rps);
+      state.counters[name + "_p50_ms"] = Median(series.p50);
+      state.counters[name + "_p99_ms"] = Median(series.p99);
+      state.counters[name + "_max_ms"] = Median(series.max);
+      failed += series.failed;
+      std::printf("  %-8d %-4s %9.0f %9.2f %9.2f %9.2f", kClientCounts[c], desks[d].label, Median(series.rps),
+                  MedianRatio(series.rps, floor.rps), Median(series.p50), Median(series.p99));
+      if (d == 1) std::printf(" %10.2f", MedianRatio(ingest[0][c].rps, series.rps));
+      std::printf("\n");
+    }
+    if (desks.size() > 1)
+      state.counters["c" + std::to_string(kClientCounts[c]) + "_new_per_old"] = MedianRatio(ingest[0][c].rps, ingest[1][c].rps);
   }
+  std::fflush(stdout);
   state.counters["failed"] = failed;
   state.SetLabel(rig.where(db).toStdString());
 }
 
-void BM_DeskOpenLoop200(benchmark::State& state, IngestRig& rig, Database db) {
+void BM_DeskOpenLoop200(benchmark::State& state, IngestRig& rig, Database db, const std::vector<DeskProgram>& desks) {
   if (!rig.has(db)) return state.SkipWithError(qPrintable(rig.whyNot()));
   for (auto _ : state) {
-    const LoadOutcome floor = MeasureFloorOnSchedule(rig, rig.freshDatabase(db), kOfferedPerSecond);
-    desk::test::DeskServer server(rig.freshDatabase(db));
-    if (!server.ok()) return state.SkipWithError(server.error().constData());
-    const LoadOutcome o = RunOpenLoop(server.port(), kOfferedPerSecond, 64, [&rig] { return rig.nextRequest(); },
-                                      kOpenWarmupSeconds, kOpenSeconds);
-    state.counters["rps"] = o.perSecond();
-    state.counters["p50_ms"] = o.quantileMs(0.5);
-    state.counters["p99_ms"] = o.quantileMs(0.99);
-    state.counters["max_ms"] = o.quantileMs(1.0);
-    state.counters["failed"] = o.failed;
+    const LoadOutcome floor =
+        MeasureStoreFloorOnSchedule(rig.source(), rig.freshDatabase(db), kOfferedPerSecond, kOpenWarmupSeconds, kOpenSeconds);
+    int failed = 0;
+    for (size_t d = 0; d < desks.size(); ++d) {
+      desk::test::DeskServer server(rig.freshDatabase(db), {}, desks[d].path);
+      if (!server.ok()) return state.SkipWithError(server.error().constData());
+      const LoadOutcome o = RunOpenLoop(server.port(), kOfferedPerSecond, 64, [&rig] { return rig.source().nextRequest(); },
+                                        kOpenWarmupSeconds, kOpenSeconds);
+      const std::string prefix = d == 0 ? "" : std::string(desks[d].label) + "_";
+      state.counters[prefix + "rps"] = o.perSecond();
+      state.counters[prefix + "p50_ms"] = o.quantileMs(0.5);
+      state.counters[prefix + "p99_ms"] = o.quantileMs(0.99);
+      state.counters[prefix + "max_ms"] = o.quantileMs(1.0);
+      failed += o.failed;
+      std::printf("  %s desk, %.0f records/s on a schedule: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", desks[d].label,
+                  kOfferedPerSecond, o.quantileMs(0.5), o.quantileMs(0.99), o.quantileMs(1.0));
+    }
+    std::fflush(stdout);
+    state.counters["failed"] = failed;
     state.counters["floor_p50_ms"] = floor.quantileMs(0.5);
     state.counters["floor_p99_ms"] = floor.quantileMs(0.99);
     state.counters["floor_max_ms"] = floor.quantileMs(1.0);
@@ -244,11 +219,12 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);  // Qt SQL loads its drivers through it
   benchmark::Initialize(&argc, argv);
   IngestRig rig;
+  const std::vector<DeskProgram> desks = DeskPrograms();
   for (const auto& [name, db] : {std::pair{"sqlite", Database::Sqlite}, std::pair{"postgresql", Database::Postgresql}}) {
-    benchmark::RegisterBenchmark((std::string("BM_DeskIngest/") + name).c_str(), BM_DeskIngest, std::ref(rig), db)
+    benchmark::RegisterBenchmark((std::string("BM_DeskIngest/") + name).c_str(), BM_DeskIngest, std::ref(rig), db, std::cref(desks))
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark((std::string("BM_DeskOpenLoop200/") + name).c_str(), BM_DeskOpenLoop200, std::ref(rig), db)
+    benchmark::RegisterBenchmark((std::string("BM_DeskOpenLoop200/") + name).c_str(), BM_DeskOpenLoop200, std::ref(rig), db, std::cref(desks))
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
   }

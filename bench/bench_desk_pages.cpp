@@ -20,6 +20,12 @@
 // it through scripts/bench); PRALIX_BENCH_PAGE_REQUESTS sets how many
 // requests each page is timed over (default 200, after 20 not counted);
 // PRALIX_DESK_FLEET_CACHE moves the kept databases.
+//
+// With PRALIX_DESK_BASELINE_BIN (an older build of the desk, see
+// scripts/lib/desk_baseline.sh) the old desk serves a copy of the fleet
+// (desk_load/baseline_fleet.h) beside this build's, both running at once,
+// and each page is timed on both in five turns each, the order alternating;
+// the table adds the old desk's p50 / p95 and the ratios new / old.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +39,8 @@
 #include <optional>
 #include <vector>
 
+#include "desk_load/baseline_fleet.h"
+#include "desk_load/desk_programs.h"
 #include "desk_load/filled_fleet.h"
 #include "desk_load/kept_postgres_cluster.h"
 #include "desk_load/page_timing.h"
@@ -47,6 +55,8 @@ namespace {
 using desk::test::Headers;
 
 constexpr int kWarmup = 20;
+constexpr int kChunks = 5;        // turns each desk takes at a page
+constexpr int kChunkWarmup = 2;   // a later turn's first answers, on its new connection
 constexpr int kPrintersTimed = 100;  // printer pages, the longest histories first
 constexpr double kFleetTargetMs = 100;
 constexpr double kPrinterTargetMs = 50;
@@ -57,6 +67,7 @@ struct BenchOptions {
   FleetSize size;
   int requests = 200;
   QString cacheFolder;
+  std::vector<DeskProgram> desks;  // this build's first, then the baseline if any
 };
 
 QString LoadAverage() {
@@ -106,10 +117,64 @@ std::vector<PageCase> PageCases(quint16 port, const Headers& session) {
   };
 }
 
-void PrintMemory(const char* when, const std::optional<ProcessMemory>& memory) {
-  if (!memory) return (void)std::printf("  desk memory %-36s unreadable\n", when);
-  std::printf("  desk memory %-36s VmRSS %7.1f MiB  VmHWM %7.1f MiB\n", when, memory->residentKiB / 1024.0,
+void PrintMemory(const char* desk, const char* when, const std::optional<ProcessMemory>& memory) {
+  if (!memory) return (void)std::printf("  %s desk memory %-36s unreadable\n", desk, when);
+  std::printf("  %s desk memory %-36s VmRSS %7.1f MiB  VmHWM %7.1f MiB\n", desk, when, memory->residentKiB / 1024.0,
               memory->peakKiB / 1024.0);
+}
+
+// One desk serving the fleet (this build's, or the baseline on its copy),
+// signed in.
+struct ServedDesk {
+  const DeskProgram* program = nullptr;
+  std::unique_ptr<desk::test::DeskServer> server;
+  Headers cookie;
+  bool pagesPeakReset = false;
+  qint64 pid() const { return server->processId(); }
+  quint16 port() const { return server->port(); }
+};
+
+// The fleet's copy for the baseline desk, or an empty url (with the reason
+// printed): the benchmark then goes on with this build's desk alone.
+QString BaselineCopy(const QString& folder, const FilledFleet& fleet, KeptPostgresCluster* cluster) {
+  const BaselineFleet copy = cluster ? BaselinePostgresFleet(*cluster, folder, fleet) : BaselineSqliteFleet(folder, fleet);
+  if (copy.url.isEmpty()) {
+    std::printf("  old desk: no copy of the fleet (%s); this build's desk alone\n", qPrintable(copy.error));
+    return {};
+  }
+  std::printf("  old desk's copy: %s%s\n", qPrintable(copy.url),
+              copy.reused ? " [kept from an earlier run]" : qPrintable(QStringLiteral(" [this run: %1 s]").arg(copy.copySeconds, 0, 'f', 0)));
+  if (!copy.error.isEmpty()) std::printf("  %s\n", qPrintable(copy.error));
+  return copy.url;
+}
+
+// paths turned so that the first is paths[offset % size]: each chunk goes on
+// where the desk's last one stopped.
+std::vector<QByteArray> Turned(const std::vector<QByteArray>& paths, size_t offset) {
+  std::vector<QByteArray> turned;
+  for (size_t i = 0; i < paths.size(); ++i) turned.push_back(paths[(offset + i) % paths.size()]);
+  return turned;
+}
+
+// The page timed on every desk in chunks, the desks taking turns (their
+// order alternating), so that the machine's load hits all alike.
+std::vector<PageSeries> TimeOnEveryDesk(const std::vector<ServedDesk>& desks, const PageCase& page, int requests) {
+  std::vector<PageSeries> series(desks.size());
+  std::vector<size_t> made(desks.size(), 0);
+  for (int chunk = 0; chunk < kChunks; ++chunk) {
+    const int count = requests / kChunks + (chunk < requests % kChunks ? 1 : 0);
+    // The first chunk warms the desk up; each later one opens a connection
+    // afresh, whose first answers are not counted either.
+    const int warmup = chunk == 0 ? kWarmup : kChunkWarmup;
+    for (const size_t d : InterleavedOrder(desks.size(), chunk)) {
+      const PageSeries part = TimeGets(desks[d].port(), desks[d].cookie, Turned(page.paths, made[d]), warmup, count);
+      made[d] += size_t(warmup + count);
+      series[d].latencyMs.insert(series[d].latencyMs.end(), part.latencyMs.begin(), part.latencyMs.end());
+      series[d].failed += part.failed;
+      if (series[d].firstFailure.isEmpty()) series[d].firstFailure = part.firstFailure;
+    }
+  }
+  return series;
 }
 
 void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database db) {
@@ -131,54 +196,96 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     std::printf("  disk: %.0f MiB (%s)%s\n", Mib(fleet.diskBytes), qPrintable(fleet.url),
                 cluster ? qPrintable(QStringLiteral("; the cluster's data folder %1 MiB").arg(Mib(cluster->diskBytes()), 0, 'f', 0)) : "");
 
-    desk::test::DeskServer server(fleet.url);
-    if (!server.ok()) return state.SkipWithError(server.error().constData());
-    const qint64 pid = server.processId();
-    PrintMemory("after starting", ReadProcessMemory(pid));
+    // The baseline's copy is made before this build's desk connects:
+    // PostgreSQL copies only a database nobody uses.
+    const QString baselineUrl = options.desks.size() > 1 ? BaselineCopy(folder, fleet, cluster.get()) : QString();
+    std::vector<ServedDesk> desks;
+    std::vector<QString> urls;
+    desks.push_back({&options.desks.front(),
+                     std::make_unique<desk::test::DeskServer>(fleet.url, QStringList{}, options.desks.front().path), {}, false});
+    urls.push_back(fleet.url);
+    if (!desks.front().server->ok()) return state.SkipWithError(desks.front().server->error().constData());
+    if (!baselineUrl.isEmpty()) {
+      QString error;
+      if (auto server = StartOnOwnSchema(baselineUrl, options.desks[1].path, &error)) {
+        desks.push_back({&options.desks[1], std::move(server), {}, false});
+        urls.push_back(baselineUrl);
+      } else {
+        std::printf("  old desk did not start (%s); this build's desk alone\n", qPrintable(error));
+      }
+    }
+    std::fflush(stdout);
     // A name of this run's own: the kept database has the earlier runs' users.
     const QByteArray user = "bench-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    const QByteArray session = desk::test::SignIn(server.port(), fleet.url, user);
-    if (session.isEmpty()) return state.SkipWithError("could not sign in");
-    const Headers cookie = desk::test::SessionCookie(session);
-    // Starting and signing in hash a password (Argon2id, 64 MiB): that
-    // peak is theirs, not the pages'.
-    PrintMemory("after signing in", ReadProcessMemory(pid));
-    const bool pagesPeakReset = ResetPeakMemory(pid);
+    for (size_t d = 0; d < desks.size(); ++d) {
+      ServedDesk& served = desks[d];
+      PrintMemory(served.program->label, "after starting", ReadProcessMemory(served.pid()));
+      const QByteArray session = desk::test::SignIn(served.port(), urls[d], user, served.program->path);
+      if (session.isEmpty()) return state.SkipWithError("could not sign in");
+      served.cookie = desk::test::SessionCookie(session);
+      // Starting and signing in hash a password (Argon2id, 64 MiB): that
+      // peak is theirs, not the pages'.
+      PrintMemory(served.program->label, "after signing in", ReadProcessMemory(served.pid()));
+      served.pagesPeakReset = ResetPeakMemory(served.pid());
+    }
 
-    std::printf("  %-34s %9s %9s %11s %6s %7s\n", "page", "p50 ms", "p95 ms", "target p95", "", "failed");
-    for (const PageCase& page : PageCases(server.port(), cookie)) {
+    const bool both = desks.size() > 1;
+    std::printf("  %-34s %9s %9s", "page (this build)", "p50 ms", "p95 ms");
+    if (both) std::printf(" %9s %9s %9s %9s", "old p50", "old p95", "new/old50", "new/old95");
+    std::printf(" %11s %6s %7s\n", "target p95", "", "failed");
+    for (const PageCase& page : PageCases(desks.front().port(), desks.front().cookie)) {
       if (page.paths.empty()) return state.SkipWithError("the fleet page listed no printers");
-      const PageSeries series = TimeGets(server.port(), cookie, page.paths, kWarmup, options.requests);
-      const double p50 = series.quantileMs(0.5), p95 = series.quantileMs(0.95);
+      const std::vector<PageSeries> series = TimeOnEveryDesk(desks, page, options.requests);
+      const double p50 = series[0].quantileMs(0.5), p95 = series[0].quantileMs(0.95);
       const QString target = (page.guide ? QStringLiteral("(%1 ms)") : QStringLiteral("%1 ms")).arg(page.targetMs);
-      std::printf("  %-34s %9.1f %9.1f %11s %6s %7d\n", page.name, p50, p95, qPrintable(target),
-                  series.failed ? "FAILED" : p95 <= page.targetMs ? "ok" : "MISSED", series.failed);
-      if (!series.firstFailure.isEmpty()) std::printf("    first failure: %s\n", series.firstFailure.constData());
+      int failed = 0;
+      for (const PageSeries& s : series) failed += s.failed;
+      std::printf("  %-34s %9.1f %9.1f", page.name, p50, p95);
+      if (both) {
+        const double oldP50 = series[1].quantileMs(0.5), oldP95 = series[1].quantileMs(0.95);
+        std::printf(" %9.1f %9.1f %9.2f %9.2f", oldP50, oldP95, oldP50 > 0 ? p50 / oldP50 : 0, oldP95 > 0 ? p95 / oldP95 : 0);
+        state.counters[std::string(page.name) + " old_p95_ms"] = oldP95;
+        state.counters[std::string(page.name) + " p50_new_per_old"] = oldP50 > 0 ? p50 / oldP50 : 0;
+      }
+      std::printf(" %11s %6s %7d\n", qPrintable(target), failed ? "FAILED" : p95 <= page.targetMs ? "ok" : "MISSED", failed);
+      for (size_t d = 0; d < series.size(); ++d)
+        if (!series[d].firstFailure.isEmpty())
+          std::printf("    %s desk's first failure: %s\n", desks[d].program->label, series[d].firstFailure.constData());
       std::fflush(stdout);
       state.counters[std::string(page.name) + " p95_ms"] = p95;
     }
-    const std::optional<ProcessMemory> afterPages = ReadProcessMemory(pid);
-    PrintMemory(pagesPeakReset ? "after the pages (peak reset before)" : "after the pages (no peak reset)", afterPages);
+    for (size_t d = 0; d < desks.size(); ++d) {
+      const ServedDesk& served = desks[d];
+      const std::optional<ProcessMemory> afterPages = ReadProcessMemory(served.pid());
+      PrintMemory(served.program->label,
+                  served.pagesPeakReset ? "after the pages (peak reset before)" : "after the pages (no peak reset)", afterPages);
+      const std::string prefix = d == 0 ? "" : std::string(served.program->label) + "_";
+      if (afterPages) state.counters[prefix + "hwm_pages_mib"] = afterPages->peakKiB / 1024.0;
+    }
 
-    const bool reset = ResetPeakMemory(pid);
-    const std::optional<ProcessMemory> beforeCsv = ReadProcessMemory(pid);
-    const StreamedAnswer csv = StreamGet(server.port(), cookie, "/printers.csv");
-    const std::optional<ProcessMemory> afterCsv = ReadProcessMemory(pid);
-    if (csv.status != 200) std::printf("  CSV FAILED: status %d, %s\n", csv.status, csv.error.constData());
-    std::printf("  CSV of the whole fleet: %.1f MiB, %lld newlines, %d chunks; first byte %.0f ms, whole %.2f s (%.1f MiB/s)\n",
-                Mib(csv.bodyBytes), static_cast<long long>(csv.lines), csv.chunks, csv.firstByteMs, csv.totalMs / 1000,
-                csv.totalMs > 0 ? Mib(csv.bodyBytes) / (csv.totalMs / 1000) : 0);
-    PrintMemory(reset ? "just before the CSV (peak reset)" : "before the CSV (no peak reset)", beforeCsv);
-    PrintMemory("after the CSV", afterCsv);
-    if (beforeCsv && afterCsv)
-      std::printf("  the CSV's own peak: %+.1f MiB over the resident set before it (the file is %.1f MiB)\n",
-                  (afterCsv->peakKiB - beforeCsv->residentKiB) / 1024.0, Mib(csv.bodyBytes));
+    for (const size_t d : InterleavedOrder(desks.size(), 0)) {
+      const ServedDesk& served = desks[d];
+      const char* label = served.program->label;
+      const bool reset = ResetPeakMemory(served.pid());
+      const std::optional<ProcessMemory> beforeCsv = ReadProcessMemory(served.pid());
+      const StreamedAnswer csv = StreamGet(served.port(), served.cookie, "/printers.csv");
+      const std::optional<ProcessMemory> afterCsv = ReadProcessMemory(served.pid());
+      if (csv.status != 200) std::printf("  %s desk's CSV FAILED: status %d, %s\n", label, csv.status, csv.error.constData());
+      std::printf("  %s desk, CSV of the whole fleet: %.1f MiB, %lld newlines, %d chunks; first byte %.0f ms, whole %.2f s (%.1f MiB/s)\n",
+                  label, Mib(csv.bodyBytes), static_cast<long long>(csv.lines), csv.chunks, csv.firstByteMs, csv.totalMs / 1000,
+                  csv.totalMs > 0 ? Mib(csv.bodyBytes) / (csv.totalMs / 1000) : 0);
+      PrintMemory(label, reset ? "just before the CSV (peak reset)" : "before the CSV (no peak reset)", beforeCsv);
+      PrintMemory(label, "after the CSV", afterCsv);
+      if (beforeCsv && afterCsv)
+        std::printf("  %s desk, the CSV's own peak: %+.1f MiB over the resident set before it (the file is %.1f MiB)\n", label,
+                    (afterCsv->peakKiB - beforeCsv->residentKiB) / 1024.0, Mib(csv.bodyBytes));
+      const std::string prefix = d == 0 ? "" : std::string(label) + "_";
+      state.counters[prefix + "csv_mib"] = Mib(csv.bodyBytes);
+      state.counters[prefix + "csv_s"] = csv.totalMs / 1000;
+      if (afterCsv) state.counters[prefix + "hwm_csv_mib"] = afterCsv->peakKiB / 1024.0;
+    }
     std::printf("  load after: %s\n", qPrintable(LoadAverage()));
     std::fflush(stdout);
-    state.counters["csv_mib"] = Mib(csv.bodyBytes);
-    state.counters["csv_s"] = csv.totalMs / 1000;
-    if (afterPages) state.counters["hwm_pages_mib"] = afterPages->peakKiB / 1024.0;
-    if (afterCsv) state.counters["hwm_csv_mib"] = afterCsv->peakKiB / 1024.0;
   }
   state.SetLabel(options.size.key().toStdString());
 }
@@ -194,6 +301,7 @@ std::optional<qint64> NumberFrom(const QString& text) {
 std::optional<BenchOptions> ParseOptions(const QStringList& arguments) {
   BenchOptions options;
   options.cacheFolder = qEnvironmentVariable("PRALIX_DESK_FLEET_CACHE", QStringLiteral(PRALIX_DESK_FLEET_DIR));
+  options.desks = DeskPrograms();
   const auto set = [](const QString& what, const QString& text, auto& into) {
     const std::optional<qint64> n = NumberFrom(text);
     if (!n) std::fprintf(stderr, "bench_desk_pages: %s wants a positive number, not \"%s\"\n", qPrintable(what), qPrintable(text));

@@ -78,6 +78,14 @@ bool KeptPostgresCluster::recreateDatabase(const QString& database) {
   return false;
 }
 
+bool KeptPostgresCluster::copyDatabase(const QString& from, const QString& to) {
+  QString output;
+  run(QStringList{QStringLiteral("dropdb"), QStringLiteral("--if-exists")} + where() + QStringList{to}, &output);
+  if (run(QStringList{QStringLiteral("createdb")} + where() + QStringList{QStringLiteral("-T"), from, to}, &output)) return true;
+  whyNot_ = QStringLiteral("createdb -T %1 failed: ").arg(from) + output;
+  return false;
+}
+
 qint64 KeptPostgresCluster::diskBytes() const { return DiskBytesUnder(folder_ + QStringLiteral("/data")); }
 
 qint64 KeptPostgresCluster::databaseBytes(const QString& database) const {

@@ -21,8 +21,8 @@ DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environ
   return run;
 }
 
-DeskServer::DeskServer(const QString& databaseUrl, const QStringList& extra) {
-  process_.start(QStringLiteral(PRALIX_DESK_BIN),
+DeskServer::DeskServer(const QString& databaseUrl, const QStringList& extra, const QString& program) {
+  process_.start(program,
                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                              QStringLiteral("--database"), databaseUrl} +
                      extra);

@@ -21,8 +21,10 @@ DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environ
 class DeskServer {
  public:
   // Starts "pralix-desk serve --listen 127.0.0.1:0 --database URL" plus
-  // extra; ok() and port() wait for its "listening on" line.
-  explicit DeskServer(const QString& databaseUrl, const QStringList& extra = {});
+  // extra; ok() and port() wait for its "listening on" line.  program: the
+  // desk to start, another build of it for a benchmark's comparison.
+  explicit DeskServer(const QString& databaseUrl, const QStringList& extra = {},
+                      const QString& program = QStringLiteral(PRALIX_DESK_BIN));
   ~DeskServer();
   DeskServer(const DeskServer&) = delete;
   DeskServer& operator=(const DeskServer&) = delete;

@@ -21,9 +21,9 @@ QByteArray SetCookieValue(const HttpReply& reply, const QByteArray& cookie) {
 
 }  // namespace
 
-QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user) {
+QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user, const QString& program) {
   QProcess add;
-  add.start(QStringLiteral(PRALIX_DESK_BIN),
+  add.start(program,
             {QStringLiteral("user"), QStringLiteral("add"), QString::fromUtf8(user), QStringLiteral("--database"), databaseUrl});
   add.write(kPassword + '\n');
   add.closeWriteChannel();

@@ -11,8 +11,10 @@
 namespace pralix::desk::test {
 
 // The pralix_desk_session cookie's value, or empty when the user could not
-// be added or the login was refused.
-QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user = "ana");
+// be added or the login was refused.  program adds the user: the same build
+// as the desk on port.
+QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user = "ana",
+                  const QString& program = QStringLiteral(PRALIX_DESK_BIN));
 
 // The headers that carry a session.
 Headers SessionCookie(const QByteArray& session);
