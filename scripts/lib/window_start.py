@@ -3,7 +3,10 @@
 more unpacked program folders measured in turn, run by run, in one prefix,
 so that the figures stand side by side.  Needs a display (xvfb-run -a).
 
-Usage: xvfb-run -a window_start.py --prefix DIR --runs N APP_DIR [APP_DIR...]
+The prefix stands for one Windows (--wine-arch win32|win64, --windows
+win7|win10): a 32-bit build runs in either, a 64-bit one in win64 only.
+
+Usage: xvfb-run -a window_start.py --prefix DIR [--wine-arch A] [--windows W] --runs N APP_DIR [APP_DIR...]
 Prints, per folder, every run and the medians.
 """
 
@@ -16,6 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windows_proof_wine import Wine  # noqa: E402
+from windows_proof_till import set_windows_version  # noqa: E402
 
 
 def peak_memory_kb(pattern):
@@ -64,14 +68,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--wine-arch", choices=("win32", "win64"), default="win64")
+    parser.add_argument("--windows", choices=("win7", "win10"), default="win7")
     parser.add_argument("apps", nargs="+")
     options = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         print("needs a display: run it under xvfb-run -a", file=sys.stderr)
         return 2
     apps = [os.path.abspath(app) for app in options.apps]
-    wine = Wine(os.path.abspath(options.prefix), apps[0])
+    wine = Wine(os.path.abspath(options.prefix), apps[0], options.wine_arch)
     wine.boot()
+    set_windows_version(wine, options.windows)
+    print(f"Wine {options.wine_arch} as {options.windows}, {options.runs} runs after a warm-up round", flush=True)
     results = {app: [] for app in apps}
     for _ in range(options.runs + 1):  # the first round warms Wine's caches and is left out
         for app in apps:

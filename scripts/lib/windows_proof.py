@@ -6,7 +6,12 @@ simulator's pseudo-terminal, beside the Linux build against the same
 simulator, and compares what each reads and uploads.  Prints one line per
 check and ends with "N passed, N failed".
 
+The Wine prefix stands for one Windows: --wine-arch win32 (32-bit Windows)
+or win64 (64-bit Windows, where a 32-bit build runs through WOW64), and
+--windows win7 or win10, the version the whole proof runs as.
+
 Usage: windows_proof.py --app DIR --linux-build DIR --prefix DIR --work DIR
+                        [--wine-arch win32|win64] [--windows win7|win10]
                         [--unit-tests EXE] [--screenshot PNG]
 """
 
@@ -78,18 +83,25 @@ def take_screenshot(wine, link, sim_bin, server, cwd, png, checks):
 
 
 def check_installer(wine, setup, version, checks):
-    """Silent install into the prefix, then a silent uninstall."""
+    """Silent install into the prefix, then a silent uninstall.  On 64-bit
+    Windows the program goes where the 64-bit build went (Program Files, the
+    64-bit registry view), so that an update replaces it in place."""
     program = os.path.join(wine.drive_c(), "Program Files", "Pralix")
     installed = wine.run([os.path.abspath(setup), "/S"], timeout=300)
     key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pralix"
-    entry = wine.run(["reg", "query", key, "/v", "DisplayVersion"])
+    entry = wine.reg(["query", key, "/v", "DisplayVersion"])
     shortcut = os.path.join(wine.drive_c(), "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
                             "Pralix.lnk")
     checks.check("the installer puts pralix.exe under Program Files with its Qt plug-ins",
                  installed.returncode == 0 and os.path.exists(os.path.join(program, "pralix.exe")) and
                  os.path.exists(os.path.join(program, "platforms", "qwindows.dll")), installed.stderr[-1000:])
-    checks.check("the installer's entry in Programs and Features carries the version",
-                 version in entry.stdout, entry.stdout + entry.stderr)
+    checks.check(f"the installer's entry in Programs and Features (reg query {wine.native_view}) "
+                 "carries the version", version in entry.stdout, entry.stdout + entry.stderr)
+    if wine.arch == "win64":
+        # One entry: none left in WOW6432Node beside the 64-bit one.
+        redirected = wine.reg(["query", key], "/reg:32")
+        checks.check("the installer leaves no second entry in the 32-bit view (reg query /reg:32)",
+                     redirected.returncode != 0, redirected.stdout)
     checks.check("the installer makes the Start-menu shortcut", os.path.exists(shortcut), shortcut)
     wine.run([os.path.join(program, "uninstall.exe"), "/S"], timeout=300)
     # The uninstaller finishes from a copy of itself.
@@ -97,8 +109,8 @@ def check_installer(wine, setup, version, checks):
     while os.path.exists(os.path.join(program, "pralix.exe")) and time.monotonic() < deadline:
         time.sleep(0.5)
     time.sleep(2)
-    gone = wine.run(["reg", "query", key])
-    checks.check("the uninstaller removes the program, the shortcut and the entry",
+    gone = wine.reg(["query", key])
+    checks.check(f"the uninstaller removes the program, the shortcut and the entry (reg query {wine.native_view})",
                  not os.path.exists(os.path.join(program, "pralix.exe")) and not os.path.exists(shortcut) and
                  gone.returncode != 0, gone.stdout)
 
@@ -114,18 +126,22 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("--setup")
     parser.add_argument("--version", default="")
+    parser.add_argument("--wine-arch", choices=("win32", "win64"), default="win64")
+    parser.add_argument("--windows", choices=("win7", "win10"), default="win7")
     options = parser.parse_args()
+    print(f"== the proof on {'32' if options.wine_arch == 'win32' else '64'}-bit Windows "
+          f"({options.wine_arch} prefix, Wine as {options.windows})", flush=True)
 
     checks = Checks()
     work = os.path.abspath(options.work)
     os.makedirs(work, exist_ok=True)
     sim_bin = os.path.abspath(os.path.join(options.linux_build, "tools", "printer-sim", "pralix-printer-sim"))
     linux_pralix = os.path.abspath(os.path.join(options.linux_build, "pralix"))
-    wine = Wine(os.path.abspath(options.prefix), os.path.abspath(options.app))
+    wine = Wine(os.path.abspath(options.prefix), os.path.abspath(options.app), options.wine_arch)
     wine.boot()
-    # Debian's Wine reports Windows 7 by default; say so, with the registry
-    # of a real Windows 7 (see windows_proof_till.WINDOWS_VERSIONS).
-    till.set_windows_version(wine, "win7", True)
+    # The setup's Windows, with the registry of a real one (see
+    # windows_proof_till.WINDOWS_VERSIONS).
+    till.set_windows_version(wine, options.windows)
     prepare_drive_c(wine.drive_c())
     linux_drive_c = os.path.join(work, "linux_drive_c")
     prepare_drive_c(linux_drive_c)
@@ -183,7 +199,7 @@ def main():
             sim.stop()
 
     wine.map_com_port(link)
-    till.check_windows_versions(wine, sim_bin, link, server, wine_cwd, checks)
+    till.check_windows_versions(wine, sim_bin, link, server, wine_cwd, checks, options.windows)
     till.check_detect(wine, sim_bin, link, checks)
     till.check_outbox_upload(wine, sim_bin, link, server, wine_cwd, checks)
     till.check_portable_copy(wine, sim_bin, link, server, wine.app_dir, checks)

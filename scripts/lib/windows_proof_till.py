@@ -15,25 +15,55 @@ from windows_proof_wine import COM, Simulator, parse_json
 # What the registry of each Windows holds under
 # HKLM\Software\Microsoft\Windows NT\CurrentVersion, and the "Win/JX
 # version" field the tool makes of it.  Windows 7 has no integer version
-# values (Wine's "win7" writes 6 and 1 anyway, so they are deleted here, as
-# on a real Windows 7), and the tool falls back to CurrentVersion.
+# values (Wine's "win7" may write 6 and 1 anyway, so they are deleted here,
+# as on a real Windows 7), and the tool falls back to CurrentVersion.
+# Windows 10 keeps CurrentVersion at 6.3 for old programs and tells 10.0 by
+# the integers alone; on 64-bit Windows the 32-bit view (WOW6432Node) is
+# left without them here, as it can be, so that only a tool that reads the
+# 64-bit view shows 10.0.
 WINDOWS_VERSIONS = (
-    ("win7", True, "6.1/10.2.5"),
-    ("win10", False, "10.0/10.2.5"),
+    ("win7", "6.1", None, "6.1/10.2.5"),
+    ("win10", "6.3", (10, 0), "10.0/10.2.5"),
 )
 VERSION_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
+VERSION_VALUES = ("CurrentMajorVersionNumber", "CurrentMinorVersionNumber", "CurrentVersion")
 
 
-def set_windows_version(wine, name, without_integers):
+def set_windows_version(wine, name):
+    _, text, integers, _ = next(v for v in WINDOWS_VERSIONS if v[0] == name)
     wine.run(["winecfg", "-v", name])
-    if without_integers:
-        for value in ("CurrentMajorVersionNumber", "CurrentMinorVersionNumber"):
-            wine.run(["reg", "delete", VERSION_KEY, "/v", value, "/f"])
+    for view in wine.views:
+        wine.reg(["add", VERSION_KEY, "/v", "CurrentVersion", "/t", "REG_SZ", "/d", text, "/f"], view)
+        for value, number in zip(VERSION_VALUES[:2], integers or (None, None)):
+            if integers and view == wine.native_view:
+                wine.reg(["add", VERSION_KEY, "/v", value, "/t", "REG_DWORD", "/d", str(number), "/f"], view)
+            else:
+                wine.reg(["delete", VERSION_KEY, "/v", value, "/f"], view)
 
 
-def check_windows_versions(wine, sim_bin, link, server, cwd, checks):
-    for name, without_integers, expected in WINDOWS_VERSIONS:
-        set_windows_version(wine, name, without_integers)
+def version_values_seen(wine):
+    """What reg query reads in each view: "/reg:64 10.0 by the integers,
+    /reg:32 6.3 by CurrentVersion"."""
+    seen = []
+    for view in wine.views:
+        query = wine.reg(["query", VERSION_KEY], view).stdout
+        values = {}
+        for value in VERSION_VALUES:
+            match = re.search(rf"^\s*{value}\s+REG_\w+\s+(\S+)\s*$", query, re.M)
+            if match:
+                values[value] = match.group(1)
+        if "CurrentMajorVersionNumber" in values and "CurrentMinorVersionNumber" in values:
+            major, minor = (int(values[v], 0) for v in VERSION_VALUES[:2])
+            seen.append(f"{view} {major}.{minor} by the integers")
+        else:
+            seen.append(f"{view} {values.get('CurrentVersion', 'nothing')} by CurrentVersion")
+    return ", ".join(seen)
+
+
+def check_windows_versions(wine, sim_bin, link, server, cwd, checks, setup_version="win7"):
+    for name, _, _, expected in WINDOWS_VERSIONS:
+        set_windows_version(wine, name)
+        seen = version_values_seen(wine)
         sim = Simulator(sim_bin, 0, link)
         try:
             run = wine.run(["test", "--model", "0", "--json"], exe="pralix-cli.exe", cwd=cwd,
@@ -43,12 +73,12 @@ def check_windows_versions(wine, sim_bin, link, server, cwd, checks):
                 shown = parse_json(run.stdout)["fields"]["LECurrJXVer"]["text"]
             except (ValueError, KeyError) as e:
                 shown = f"({e})"
-            checks.check(f"Wine as {name}: \"Win/JX version\" reads {expected}", shown == expected,
-                         f"{shown}\n{run.stderr[-1000:]}")
+            checks.check(f"Wine {wine.arch} as {name} (reg query: {seen}): \"Win/JX version\" reads {expected}",
+                         shown == expected, f"{shown}\n{run.stderr[-1000:]}")
         finally:
             sim.stop()
-    # The rest of the proof runs as Windows 7, the oldest supported.
-    set_windows_version(wine, "win7", True)
+    # The rest of the proof runs as the setup's Windows.
+    set_windows_version(wine, setup_version)
 
 
 def tree_state(root, left_out):
@@ -68,12 +98,13 @@ def tree_state(root, left_out):
 
 
 def registry_text(wine):
-    """HKCU and HKLM\\Software as reg export writes them, without the lines
-    Wine itself changes on every start."""
+    """HKCU and HKLM\\Software as reg export writes them in the native view
+    (on 64-bit Windows WOW6432Node, a 32-bit program's view, is inside it),
+    without the lines Wine itself changes on every start."""
     text = ""
     for key in ("HKCU", r"HKLM\Software"):
         out = os.path.join(wine.drive_c(), "registry.reg")
-        wine.run(["reg", "export", key, "C:\\registry.reg", "/y"])
+        wine.reg(["export", key, "C:\\registry.reg", "/y"])
         with open(out, "rb") as f:
             text += f.read().decode("utf-16", errors="replace")
         os.remove(out)
@@ -224,10 +255,10 @@ def measure_silent_ports(wine, sim_bin, link, server, cwd, checks, silent_count=
                 os.remove(path)
             if listed:
                 os.symlink(os.ttyname(slave), path)
-                wine.run(["reg", "add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", value, "/t", "REG_SZ",
+                wine.reg(["add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", value, "/t", "REG_SZ",
                           "/d", f"COM{n}", "/f"])
             else:
-                wine.run(["reg", "delete", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", value, "/f"])
+                wine.reg(["delete", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", value, "/f"])
 
     def test_seconds():
         sim = Simulator(sim_bin, 0, link)

@@ -98,14 +98,39 @@ class Simulator:
 
 
 class Wine:
-    def __init__(self, prefix, app_dir):
+    """One Wine prefix of one architecture for good: "win64" (64-bit
+    Windows; a 32-bit program runs there through WOW64) or "win32" (32-bit
+    Windows)."""
+
+    def __init__(self, prefix, app_dir, arch="win64"):
         self.prefix = prefix
         self.app_dir = app_dir
+        self.arch = arch
+        # Debian's "wine" starts the 32-bit loader when wine32 is installed,
+        # which runs programs of either kind in a 64-bit prefix; without
+        # wine32 it is wine64.
         self.loader = shutil.which("wine64") or shutil.which("wine") or "/usr/lib/wine/wine64"
         self.server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
-        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEARCH=arch, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
         # The display (Xvfb for the screenshot) is given to the server the
         # first program starts; without one everything runs headless.
+
+    @property
+    def native_view(self):
+        """reg.exe's switch for the system's own registry view: with wine32
+        installed reg.exe is the 32-bit one, whose default view of
+        HKLM\\Software on 64-bit Windows is WOW6432Node."""
+        return "/reg:64" if self.arch == "win64" else "/reg:32"
+
+    @property
+    def views(self):
+        """Every registry view the prefix has, the native one first."""
+        return ["/reg:64", "/reg:32"] if self.arch == "win64" else ["/reg:32"]
+
+    def reg(self, args, view=None):
+        """reg.exe with args, in the native view unless view says which."""
+        return self.run(["reg"] + list(args) + [view or self.native_view])
 
     def boot(self):
         subprocess.run([self.server, "-k"], env=self.env, stderr=subprocess.DEVNULL)
@@ -134,7 +159,7 @@ class Wine:
         if os.path.lexists(link):
             os.remove(link)
         os.symlink(target, link)
-        self.run(["reg", "add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", r"\Device\Serial4",
+        self.reg(["add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", r"\Device\Serial4",
                   "/t", "REG_SZ", "/d", COM, "/f"])
 
     def run(self, args, exe=None, cwd=None, env=None, timeout=120):
