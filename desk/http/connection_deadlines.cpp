@@ -15,7 +15,7 @@ qint64 ConnectionDeadlines::limitFor(Phase phase) const {
     case Phase::Opened:
     case Phase::Head: return limits_.headerDeadlineMs;
     case Phase::Idle: return limits_.idleKeepAliveMs;
-    case Phase::Body:
+    case Phase::Body: return limits_.bodyDeadlineMs;
     case Phase::Answering: return -1;
   }
   return -1;

@@ -7,9 +7,10 @@
 //   Opened:   a new connection has headerDeadlineMs to finish its first head;
 //   Idle:     a kept-alive connection has idleKeepAliveMs to start its next
 //             request line;
-//   Head:     a request line came; the rest of its head within headerDeadlineMs.
-// Body and Answering wait for the body (whose stalls the library's
-// time-out ends) and for our own answer: no deadline here.
+//   Head:     a request line came; the rest of its head within headerDeadlineMs;
+//   Body:     the head is whole; the body within bodyDeadlineMs (its stalls
+//             the library's own time-out ends sooner).
+// Answering waits for our own answer (a commit): no deadline here.
 // Pure bookkeeping under a clock the caller gives; not thread-safe.
 
 #include <QtGlobal>

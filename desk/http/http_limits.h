@@ -15,6 +15,7 @@ struct HttpLimits {
   qint64 headerDeadlineMs = 10'000;    // from the connection's start (or a kept-alive
                                        // request's first line) to its last header, in all
   qint64 bodyStallMs = 10'000;         // a body that sends nothing for this long is dropped
+  qint64 bodyDeadlineMs = 30'000;      // a body a byte at a time: the whole of it within this
   qint64 idleKeepAliveMs = 15'000;     // a kept-alive connection between requests
   int maxConnectionsPerAddress = 64;   // not for a trusted proxy: nginx speaks for many
   int maxConnections = 1000;

@@ -88,7 +88,7 @@ TEST(ConnectionDeadlines, EachPhaseEndsOnItsOwnClock) {
   deadlines.headComplete(2, 20);
   deadlines.bodyComplete(2, 30);
   deadlines.answered(2, 40);
-  deadlines.opened(3, 0);      // a slow body: the library's time-out, not ours
+  deadlines.opened(3, 0);      // a body a byte at a time: 30 s in all
   deadlines.requestLine(3, 10);
   deadlines.headComplete(3, 20);
   deadlines.opened(4, 0);      // waits for a long commit: never ours to end
@@ -100,9 +100,11 @@ TEST(ConnectionDeadlines, EachPhaseEndsOnItsOwnClock) {
   EXPECT_EQ(deadlines.overdue(10'001), std::vector<ConnectionDeadlines::Id>{1});
   EXPECT_TRUE(deadlines.overdue(15'040).empty());
   EXPECT_EQ(deadlines.overdue(15'041), std::vector<ConnectionDeadlines::Id>{2});
+  EXPECT_TRUE(deadlines.overdue(30'020).empty());
+  EXPECT_EQ(deadlines.overdue(30'021), std::vector<ConnectionDeadlines::Id>{3});
   EXPECT_TRUE(deadlines.overdue(1'000'000).empty());
-  EXPECT_EQ(deadlines.count(), 2u);
-  EXPECT_EQ(deadlines.midRequest(), 2u);
+  EXPECT_EQ(deadlines.count(), 1u);
+  EXPECT_EQ(deadlines.midRequest(), 1u);
 }
 
 TEST(ConnectionDeadlines, AKeptAliveRequestHasItsOwnHeadDeadline) {
