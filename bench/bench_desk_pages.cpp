@@ -22,8 +22,8 @@
 // PRALIX_DESK_FLEET_CACHE moves the kept databases.
 //
 // With PRALIX_DESK_BASELINE_BIN (an older build of the desk, see
-// scripts/lib/desk_baseline.sh) the old desk serves a copy of the fleet
-// (desk_load/baseline_fleet.h) beside this build's, both running at once,
+// scripts/lib/desk_baseline.sh) the old desk serves the same fleet in its
+// own schema (desk_load/baseline_fleet.h) beside this build's, both running at once,
 // and each page is timed on both in five turns each, the order alternating;
 // the table adds the old desk's p50 / p95 and the ratios new / old.
 
@@ -134,15 +134,17 @@ struct ServedDesk {
   quint16 port() const { return server->port(); }
 };
 
-// The fleet's copy for the baseline desk, or an empty url (with the reason
-// printed): the benchmark then goes on with this build's desk alone.
-QString BaselineCopy(const QString& folder, const FilledFleet& fleet, KeptPostgresCluster* cluster) {
-  const BaselineFleet copy = cluster ? BaselinePostgresFleet(*cluster, folder, fleet) : BaselineSqliteFleet(folder, fleet);
+// The fleet for the baseline desk, in its own schema, or an empty url
+// (with the reason printed): the benchmark then goes on with this build's
+// desk alone.
+QString BaselineCopy(const QString& folder, const FilledFleet& fleet, KeptPostgresCluster* cluster, const QString& program) {
+  const BaselineFleet copy =
+      cluster ? BaselinePostgresFleet(*cluster, folder, fleet, program) : BaselineSqliteFleet(folder, fleet, program);
   if (copy.url.isEmpty()) {
-    std::printf("  old desk: no copy of the fleet (%s); this build's desk alone\n", qPrintable(copy.error));
+    std::printf("  old desk: %s; this build's desk alone\n", qPrintable(copy.error));
     return {};
   }
-  std::printf("  old desk's copy: %s%s\n", qPrintable(copy.url),
+  std::printf("  old desk's fleet: the same rows in its own schema, %s%s\n", qPrintable(copy.url),
               copy.reused ? " [kept from an earlier run]" : qPrintable(QStringLiteral(" [this run: %1 s]").arg(copy.copySeconds, 0, 'f', 0)));
   if (!copy.error.isEmpty()) std::printf("  %s\n", qPrintable(copy.error));
   return copy.url;
@@ -196,9 +198,8 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     std::printf("  disk: %.0f MiB (%s)%s\n", Mib(fleet.diskBytes), qPrintable(fleet.url),
                 cluster ? qPrintable(QStringLiteral("; the cluster's data folder %1 MiB").arg(Mib(cluster->diskBytes()), 0, 'f', 0)) : "");
 
-    // The baseline's copy is made before this build's desk connects:
-    // PostgreSQL copies only a database nobody uses.
-    const QString baselineUrl = options.desks.size() > 1 ? BaselineCopy(folder, fleet, cluster.get()) : QString();
+    const QString baselineUrl =
+        options.desks.size() > 1 ? BaselineCopy(folder, fleet, cluster.get(), options.desks[1].path) : QString();
     std::vector<ServedDesk> desks;
     std::vector<QString> urls;
     desks.push_back({&options.desks.front(),
@@ -206,12 +207,12 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     urls.push_back(fleet.url);
     if (!desks.front().server->ok()) return state.SkipWithError(desks.front().server->error().constData());
     if (!baselineUrl.isEmpty()) {
-      QString error;
-      if (auto server = StartOnOwnSchema(baselineUrl, options.desks[1].path, &error)) {
+      auto server = std::make_unique<desk::test::DeskServer>(baselineUrl, QStringList{}, options.desks[1].path);
+      if (server->ok()) {
         desks.push_back({&options.desks[1], std::move(server), {}, false});
         urls.push_back(baselineUrl);
       } else {
-        std::printf("  old desk did not start (%s); this build's desk alone\n", qPrintable(error));
+        std::printf("  old desk did not start (%s); this build's desk alone\n", server->error().trimmed().constData());
       }
     }
     std::fflush(stdout);

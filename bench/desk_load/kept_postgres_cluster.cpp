@@ -78,11 +78,21 @@ bool KeptPostgresCluster::recreateDatabase(const QString& database) {
   return false;
 }
 
-bool KeptPostgresCluster::copyDatabase(const QString& from, const QString& to) {
-  QString output;
-  run(QStringList{QStringLiteral("dropdb"), QStringLiteral("--if-exists")} + where() + QStringList{to}, &output);
-  if (run(QStringList{QStringLiteral("createdb")} + where() + QStringList{QStringLiteral("-T"), from, to}, &output)) return true;
-  whyNot_ = QStringLiteral("createdb -T %1 failed: ").arg(from) + output;
+bool KeptPostgresCluster::copyRows(const QString& from, const QString& to, const QString& table, const QStringList& columns) {
+  const QString list = columns.join(QLatin1Char(','));
+  const QString psql = binaries_ + QStringLiteral("/psql");
+  QProcess out, in;
+  out.setStandardOutputProcess(&in);
+  in.setProcessChannelMode(QProcess::MergedChannels);
+  out.start(psql, where() + QStringList{QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
+                                        QStringLiteral("COPY (SELECT %1 FROM %2) TO STDOUT").arg(list, table), from});
+  in.start(psql, where() + QStringList{QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
+                                       QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list), to});
+  const bool outDone = out.waitForFinished(-1) && out.exitStatus() == QProcess::NormalExit && out.exitCode() == 0;
+  const bool inDone = in.waitForFinished(-1) && in.exitStatus() == QProcess::NormalExit && in.exitCode() == 0;
+  if (outDone && inDone) return true;
+  whyNot_ = QStringLiteral("copying %1 failed: %2%3").arg(table, QString::fromUtf8(out.readAllStandardError()),
+                                                          QString::fromUtf8(in.readAll()));
   return false;
 }
 

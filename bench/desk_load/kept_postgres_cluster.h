@@ -24,9 +24,9 @@ class KeptPostgresCluster {
   QString url(const QString& database) const;
   // A new empty database of that name, dropping one there was.
   bool recreateDatabase(const QString& database);
-  // A copy of database from (no session may be open on it) as to, dropping
-  // one there was.
-  bool copyDatabase(const QString& from, const QString& to);
+  // The rows of table in database from appended to the same table in to,
+  // by the columns named (COPY out of one piped into the other).
+  bool copyRows(const QString& from, const QString& to, const QString& table, const QStringList& columns);
   // Bytes its data folder takes on the disk (with the write-ahead log),
   // and what PostgreSQL counts for one database (-1 when it cannot say).
   qint64 diskBytes() const;
