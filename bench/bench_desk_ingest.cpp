@@ -4,8 +4,9 @@
 // with fsync on, beside the floor measured in the same run: the desk's own
 // store in this process, one record per transaction, no HTTP and no thread.
 //
-// BM_DeskIngest/db: rounds of [floor, 1, 8, 64 clients], each on a fresh
-// database, interleaved so that the machine's load hits all alike.  The
+// BM_DeskIngest/db: 5 rounds (or PRALIX_BENCH_ROUNDS) of [floor, 1, 8, 64
+// clients], each on a fresh database, interleaved so that the machine's
+// load hits all alike.  The
 // counters are medians over the rounds; a ratio is the median of each
 // round's own ratio (the two measured a few seconds apart):
 //   floor_rps                  records per second of the bare store loop
@@ -48,7 +49,7 @@ using desk::test::PostgresCluster;
 
 constexpr double kWarmupSeconds = 0.3;
 constexpr double kWindowSeconds = 2.0;
-constexpr int kRounds = 5;
+constexpr int kRounds = 5;  // PRALIX_BENCH_ROUNDS sets another number
 constexpr double kOfferedPerSecond = 200;
 constexpr double kOpenWarmupSeconds = 1.0;
 constexpr double kOpenSeconds = 10.0;
@@ -117,6 +118,12 @@ struct Series {
   }
 };
 
+int Rounds() {
+  bool ok = false;
+  const int rounds = qEnvironmentVariableIntValue("PRALIX_BENCH_ROUNDS", &ok);
+  return ok && rounds > 0 ? rounds : kRounds;
+}
+
 // Median of each round's own a[r] / b[r].
 double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> ratios;
@@ -131,7 +138,7 @@ void BM_DeskIngest(benchmark::State& state, IngestRig& rig, Database db, const s
   // ingest[d][c]: desks[d] under kClientCounts[c] clients.
   std::vector<std::vector<Series>> ingest(desks.size(), std::vector<Series>(std::size(kClientCounts)));
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(); ++round) {
       floor.add(MeasureStoreFloor(rig.source(), rig.freshDatabase(db), kWarmupSeconds, kWindowSeconds));
       for (size_t c = 0; c < std::size(kClientCounts); ++c) {
         for (const size_t d : InterleavedOrder(desks.size(), round)) {
