@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "auth/sodium.h"
-#include "cli/account_commands.h"
 #include "cli/desk_command_line.h"
 #include "cli/desk_commands.h"
 
@@ -17,14 +16,14 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  const ParsedCommandLine parsed = ParseDeskCommandLine(QCoreApplication::arguments().mid(1));
-  if (!parsed.options) {
-    err << "pralix-desk: " << parsed.error << Qt::endl << UsageText(parsed.command);
+  const CommandTable table = DeskCommandTable(QStringLiteral(PRALIX_VERSION));
+  const ParsedCommandLine parsed = ParseDeskCommandLine(table, QCoreApplication::arguments().mid(1));
+  if (!parsed.error.isEmpty()) {
+    err << "pralix-desk: " << parsed.error << Qt::endl << UsageText(table, parsed.usageWords);
     return 2;
   }
-  const DeskOptions& options = *parsed.options;
-  if (options.help) {
-    out << UsageText(options.command);
+  if (parsed.help) {
+    out << UsageText(table, parsed.usageWords);
     return 0;
   }
   if (!StartSodium()) {
@@ -32,23 +31,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const Console console{out, err};
-  switch (options.command) {
-    case DeskCommand::Version: out << "pralix-desk " << PRALIX_VERSION << Qt::endl; return 0;
-    case DeskCommand::Serve: return RunServe(options, environment, console);
-    case DeskCommand::Printers: return RunPrinters(options, environment, console);
-    case DeskCommand::Records: return RunRecords(options, environment, console);
-    case DeskCommand::User: {
-      StandardInputPassword input;
-      SodiumPasswordHasher hasher;
-      return RunUser(options, environment, console, input, hasher);
-    }
-    case DeskCommand::Token: {
-      SodiumRandom random;
-      return RunToken(options, environment, console, random);
-    }
-    case DeskCommand::Overview: break;
-  }
-  out << UsageText(DeskCommand::Overview);
-  return 0;
+  return parsed.row->run(CommandCall{*parsed.row, parsed.arguments, environment, Console{out, err}, table});
 }

@@ -1,174 +1,228 @@
 #include "cli/desk_command_line.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace pralix::desk {
 namespace {
 
-struct OptionSpec {
-  const char* name;
-  bool takesValue;
-};
+QStringList WordsOf(const QString& words) { return words.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
-ParsedCommandLine UsageError(DeskCommand command, const QString& error) {
+QList<QStringList> SpellingsOf(const CommandRow& row) {
+  QList<QStringList> spellings{WordsOf(row.words)};
+  for (const QString& alias : row.aliases) spellings += WordsOf(alias);
+  return spellings;
+}
+
+// How many of the leading args the spelling shares.
+qsizetype CommonWords(const QStringList& spelling, const QStringList& args) {
+  qsizetype n = 0;
+  while (n < spelling.size() && n < args.size() && spelling.at(n) == args.at(n)) ++n;
+  return n;
+}
+
+bool Under(const CommandRow& row, const QString& words) {
+  return row.words == words || row.words.startsWith(words + QLatin1Char(' '));
+}
+
+const CommandRow* RowNamed(const CommandTable& table, const QString& words) {
+  for (const CommandRow& row : table)
+    if (row.words == words) return &row;
+  return nullptr;
+}
+
+const OptionSpec* OptionNamed(const CommandRow& row, const QString& name) {
+  for (const OptionSpec& option : row.options)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+QString OrList(const QStringList& items) {
+  if (items.size() < 2) return items.value(0);
+  return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + items.last();
+}
+
+ParsedCommandLine UsageError(const QString& words, const QString& error) {
   ParsedCommandLine parsed;
-  parsed.command = command;
   parsed.error = error;
+  parsed.usageWords = words;
   return parsed;
 }
 
-bool Allowed(DeskCommand command, const QString& option) {
-  if (option == QLatin1String("--help") || option == QLatin1String("--database")) return true;
-  if (command == DeskCommand::Serve) return option == QLatin1String("--listen") || option == QLatin1String("--trusted-proxy");
-  if (command == DeskCommand::User || command == DeskCommand::Token) return false;
-  return option == QLatin1String("--json");
+ParsedCommandLine Help(const QString& words) {
+  ParsedCommandLine parsed;
+  parsed.help = true;
+  parsed.usageWords = words;
+  return parsed;
+}
+
+// The words that may follow a group: "add, remove or list".
+QString NextWords(const CommandTable& table, const QStringList& group) {
+  QStringList next;
+  for (const CommandRow& row : table) {
+    const QStringList words = WordsOf(row.words);
+    if (words.size() > group.size() && words.mid(0, group.size()) == group && !next.contains(words.at(group.size())))
+      next += words.at(group.size());
+  }
+  return OrList(next);
+}
+
+ParsedCommandLine ParseGroup(const CommandTable& table, const QStringList& group, const QStringList& rest) {
+  const QString words = group.join(QLatin1Char(' '));
+  if (rest.contains(QStringLiteral("--help"))) return Help(words);
+  return UsageError(words, QStringLiteral("%1 needs %2").arg(words, NextWords(table, group)));
+}
+
+QString PositionalProblem(const CommandRow& row, const QStringList& positional) {
+  if (row.maxArguments != CommandRow::kAnyCount && positional.size() > row.maxArguments)
+    return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(row.maxArguments));
+  if (positional.size() >= row.minArguments) return QString();
+  if (row.minArguments == 1 && row.maxArguments == 1)
+    return QStringLiteral("%1 needs exactly one %2").arg(row.words, row.arguments);
+  return QStringLiteral("%1 needs %2").arg(row.words, row.arguments);
+}
+
+ParsedCommandLine ParseRow(const CommandRow& row, const QStringList& rest) {
+  CommandArguments arguments;
+  bool help = false;
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    QString name = rest.at(i);
+    if (!name.startsWith(QLatin1String("--"))) {
+      arguments.positional += name;
+      continue;
+    }
+    std::optional<QString> value;
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals > 0) {
+      value = name.mid(equals + 1);
+      name.truncate(equals);
+    }
+    const OptionSpec* option = OptionNamed(row, name);
+    if (name == QLatin1String("--help")) {
+      if (value) return UsageError(row.words, QStringLiteral("--help takes no value"));
+      help = true;
+      continue;
+    }
+    if (!option) return UsageError(row.words, QStringLiteral("unknown option %1").arg(name));
+    if (!option->takesValue() && value) return UsageError(row.words, QStringLiteral("%1 takes no value").arg(name));
+    if (option->takesValue() && !value) {
+      if (i + 1 == rest.size()) return UsageError(row.words, QStringLiteral("%1 needs a value").arg(name));
+      value = rest.at(++i);
+    }
+    if (arguments.has(name) && !option->repeatable)
+      return UsageError(row.words, QStringLiteral("%1 is given twice").arg(name));
+    QStringList& values = arguments.options[name];
+    if (value) values += *value;
+  }
+  if (help) return Help(row.words);
+  QString problem = PositionalProblem(row, arguments.positional);
+  for (const OptionSpec& option : row.options)
+    if (problem.isEmpty() && option.required && !arguments.has(option.name))
+      problem = QStringLiteral("%1 needs %2 %3").arg(row.words, option.name, option.valueName);
+  if (problem.isEmpty() && row.check) problem = row.check(arguments);
+  if (!problem.isEmpty()) return UsageError(row.words, problem);
+  ParsedCommandLine parsed;
+  parsed.row = &row;
+  parsed.arguments = arguments;
+  parsed.usageWords = row.words;
+  return parsed;
+}
+
+QString Synopsis(const CommandRow& row) {
+  if (!row.synopsis.isEmpty()) return row.synopsis;
+  QString synopsis = row.words;
+  if (!row.arguments.isEmpty()) synopsis += QLatin1Char(' ') + row.arguments;
+  for (const OptionSpec& option : row.options) {
+    QString text = option.name;
+    if (option.takesValue()) text += QLatin1Char(' ') + option.valueName;
+    synopsis += option.required ? QLatin1Char(' ') + text : QStringLiteral(" [%1]").arg(text);
+    if (option.repeatable) synopsis += QStringLiteral("...");
+  }
+  return synopsis;
+}
+
+QString Padded(const QString& left, qsizetype width) { return left + QString(width - left.size(), QLatin1Char(' ')); }
+
+QString OptionLines(const std::vector<const CommandRow*>& rows) {
+  std::vector<std::pair<QString, QString>> lines;
+  qsizetype width = 0;
+  for (const CommandRow* row : rows)
+    for (const OptionSpec& option : row->options) {
+      if (option.help.isEmpty() || option.name == DatabaseOption().name) continue;
+      const QString left = option.takesValue() ? option.name + QLatin1Char(' ') + option.valueName : option.name;
+      if (std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first == left; })) continue;
+      lines.emplace_back(left, option.help);
+      width = std::max(width, left.size());
+    }
+  QString text;
+  for (const auto& [left, help] : lines) text += QStringLiteral("  ") + Padded(left, width + 3) + help + QLatin1Char('\n');
+  return text;
+}
+
+QString DatabaseParagraph() {
+  return QStringLiteral(
+      "  --database URL   sqlite:PATH or postgresql://USER[:PASSWORD]@HOST:PORT/DB[?host=/socket/dir];\n"
+      "                   default PRALIX_DESK_DATABASE, else sqlite:$XDG_STATE_HOME/pralix-desk/desk.sqlite\n");
+}
+
+QString Overview(const CommandTable& table) {
+  qsizetype width = 0;
+  for (const CommandRow& row : table)
+    if (!row.summary.isEmpty()) width = std::max(width, row.words.size());
+  QString text = QStringLiteral("Usage: pralix-desk COMMAND [OPTIONS]\n");
+  for (const CommandRow& row : table)
+    if (!row.summary.isEmpty()) text += QStringLiteral("  ") + Padded(row.words, width + 2) + row.summary + QLatin1Char('\n');
+  return text + QStringLiteral("Every command answers --help.\n");
 }
 
 }  // namespace
 
-ParsedCommandLine ParseDeskCommandLine(const QStringList& args) {
-  DeskOptions options;
-  if (args.isEmpty()) return UsageError(DeskCommand::Overview, QStringLiteral("a command is needed"));
-  const QString& first = args.first();
-  if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
-    options.help = true;
-    return {options, QString(), options.command};
-  }
-  if (first == QLatin1String("--version") || first == QLatin1String("-V")) {
-    options.command = DeskCommand::Version;
-    return {options, QString(), options.command};
-  }
-  if (first == QLatin1String("serve")) options.command = DeskCommand::Serve;
-  else if (first == QLatin1String("printers")) options.command = DeskCommand::Printers;
-  else if (first == QLatin1String("records")) options.command = DeskCommand::Records;
-  else if (first == QLatin1String("user")) options.command = DeskCommand::User;
-  else if (first == QLatin1String("token")) options.command = DeskCommand::Token;
-  else return UsageError(DeskCommand::Overview, QStringLiteral("unknown command \"%1\"").arg(first));
-
-  const DeskCommand command = options.command;
-  QStringList positional;
-  for (int i = 1; i < args.size(); ++i) {
-    QString option = args.at(i);
-    if (!option.startsWith(QLatin1String("--"))) {
-      positional += option;
-      continue;
+ParsedCommandLine ParseDeskCommandLine(const CommandTable& table, const QStringList& args) {
+  if (args.isEmpty()) return UsageError(QString(), QStringLiteral("a command is needed"));
+  // The command whose words are the longest run of leading args, and the
+  // longest run that only begins some command's words (a group).
+  const CommandRow* best = nullptr;
+  qsizetype bestLength = 0;
+  QStringList group;
+  for (const CommandRow& row : table)
+    for (const QStringList& spelling : SpellingsOf(row)) {
+      const qsizetype common = CommonWords(spelling, args);
+      if (row.run && common == spelling.size() && common > bestLength) {
+        best = &row;
+        bestLength = common;
+      } else if ((common < spelling.size() || !row.run) && common > group.size()) {
+        group = spelling.mid(0, common);
+      }
     }
-    std::optional<QString> value;
-    const qsizetype equals = option.indexOf(QLatin1Char('='));
-    if (equals > 0) {
-      value = option.mid(equals + 1);
-      option.truncate(equals);
-    }
-    if (!Allowed(command, option)) return UsageError(command, QStringLiteral("unknown option %1").arg(option));
-    const bool flag = option == QLatin1String("--help") || option == QLatin1String("--json");
-    if (flag) {
-      if (value) return UsageError(command, QStringLiteral("%1 takes no value").arg(option));
-      (option == QLatin1String("--help") ? options.help : options.json) = true;
-      continue;
-    }
-    if (!value) {
-      if (i + 1 == args.size()) return UsageError(command, QStringLiteral("%1 needs a value").arg(option));
-      value = args.at(++i);
-    }
-    if (option == QLatin1String("--database")) options.database = *value;
-    else if (option == QLatin1String("--listen")) options.listen = *value;
-    else options.trustedProxies += *value;
-  }
-  if (options.help) return {options, QString(), command};
-  if (command == DeskCommand::Records) {
-    if (positional.size() != 1) return UsageError(command, QStringLiteral("records needs exactly one IBFM"));
-    options.ibfm = positional.first();
-  } else if (command == DeskCommand::User || command == DeskCommand::Token) {
-    const QString action = positional.value(0);
-    const qsizetype needed = action == QLatin1String("list") ? 1 : 2;
-    if (action == QLatin1String("add")) options.action = AccountAction::Add;
-    else if (action == QLatin1String("remove")) options.action = AccountAction::Remove;
-    else if (action != QLatin1String("list"))
-      return UsageError(command, QStringLiteral("%1 needs add NAME, remove NAME or list").arg(first));
-    if (positional.size() != needed)
-      return UsageError(command, needed == 1 ? QStringLiteral("list takes no name")
-                                             : QStringLiteral("%1 needs exactly one name").arg(action));
-    options.name = positional.value(1);
-  } else if (!positional.isEmpty()) {
-    return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(positional.first()));
-  }
-  if (command == DeskCommand::Serve) {
-    if (!ParseListenAddress(options.listen))
-      return UsageError(command, QStringLiteral("--listen needs HOST:PORT, not \"%1\"").arg(options.listen));
-    for (const QString& proxy : options.trustedProxies)
-      if (QHostAddress(proxy).isNull())
-        return UsageError(command, QStringLiteral("--trusted-proxy needs an IP address, not \"%1\"").arg(proxy));
-  }
-  return {options, QString(), command};
+  if (group.size() > bestLength) return ParseGroup(table, group, args.mid(group.size()));
+  if (!best) return UsageError(QString(), QStringLiteral("unknown command \"%1\"").arg(args.first()));
+  return ParseRow(*best, args.mid(bestLength));
 }
 
-QString UsageText(DeskCommand command) {
-  const QString database = QStringLiteral(
-      "  --database URL   sqlite:PATH or postgresql://USER[:PASSWORD]@HOST:PORT/DB[?host=/socket/dir];\n"
-      "                   default PRALIX_DESK_DATABASE, else sqlite:$XDG_STATE_HOME/pralix-desk/desk.sqlite\n");
-  switch (command) {
-    case DeskCommand::Serve:
-      return QStringLiteral(
-                 "Usage: pralix-desk serve [--listen HOST:PORT] [--database URL] [--trusted-proxy ADDRESS]...\n"
-                 "Receives DiagData records on POST /dijagnostika and stores them.\n"
-                 "  --listen HOST:PORT        default 127.0.0.1:8080; port 0 picks a free port\n"
-                 "  --trusted-proxy ADDRESS   a proxy whose X-Forwarded-For names the client\n") +
-             database;
-    case DeskCommand::Printers:
-      return QStringLiteral("Usage: pralix-desk printers [--json] [--database URL]\n"
-                            "The fleet: one line (or JSON object) per printer, by IBFM.\n") +
-             database;
-    case DeskCommand::Records:
-      return QStringLiteral("Usage: pralix-desk records IBFM [--json] [--database URL]\n"
-                            "One printer's records, oldest test first.\n") +
-             database;
-    case DeskCommand::User:
-      return QStringLiteral(
-                 "Usage: pralix-desk user add NAME | user remove NAME | user list [--database URL]\n"
-                 "The people who may sign in to the desk's pages.  add reads the password from\n"
-                 "standard input (one line; not echoed on a terminal), at least 10 characters.\n"
-                 "remove also ends the user's sessions.\n") +
-             database;
-    case DeskCommand::Token:
-      return QStringLiteral(
-                 "Usage: pralix-desk token add NAME | token remove NAME | token list [--database URL]\n"
-                 "Read-only API tokens (Authorization: Bearer TOKEN).  add prints the new token once;\n"
-                 "the desk keeps only its SHA-256.  list shows names and dates, never tokens.\n") +
-             database;
-    case DeskCommand::Overview:
-    case DeskCommand::Version:
-      break;
+QString UsageText(const CommandTable& table, const QString& words) {
+  std::vector<const CommandRow*> rows;
+  const CommandRow* named = words.isEmpty() ? nullptr : RowNamed(table, words);
+  if (named && named->run) rows.push_back(named);
+  else if (!words.isEmpty())
+    for (const CommandRow& row : table)
+      if (row.run && Under(row, words)) rows.push_back(&row);
+  if (rows.empty()) return Overview(table);
+  QString text;
+  for (const CommandRow* row : rows)
+    text += (text.isEmpty() ? QStringLiteral("Usage: pralix-desk ") : QStringLiteral("       pralix-desk ")) +
+            Synopsis(*row) + QLatin1Char('\n');
+  // A command's own description, else its group's.
+  QStringList groupWords = WordsOf(words);
+  const CommandRow* described = named;
+  while (!groupWords.isEmpty() && (!described || described->description.isEmpty())) {
+    described = RowNamed(table, groupWords.join(QLatin1Char(' ')));
+    groupWords.removeLast();
   }
-  return QStringLiteral(
-      "Usage: pralix-desk COMMAND [OPTIONS]\n"
-      "  serve      receive and store DiagData records\n"
-      "  printers   list the fleet\n"
-      "  records    list one printer's records\n"
-      "  user       add, remove or list the people who sign in\n"
-      "  token      add, remove or list read-only API tokens\n"
-      "  --version  the version\n"
-      "Every command answers --help.\n");
-}
-
-QString ListenAddress::url() const {
-  const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-                           ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-                           : address.toString();
-  return QStringLiteral("http://%1:%2").arg(host).arg(port);
-}
-
-std::optional<ListenAddress> ParseListenAddress(const QString& text) {
-  const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-  if (colon <= 0) return std::nullopt;
-  QString host = text.left(colon);
-  bool portOk = false;
-  const uint port = text.mid(colon + 1).toUInt(&portOk);
-  if (!portOk || port > 65535) return std::nullopt;
-  if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
-  else if (host.contains(QLatin1Char(':'))) return std::nullopt;  // IPv6 needs brackets
-  ListenAddress listen;
-  listen.address = host == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host);
-  listen.port = quint16(port);
-  if (listen.address.isNull()) return std::nullopt;
-  return listen;
+  if (described) text += described->description;
+  text += OptionLines(rows);
+  if (std::any_of(rows.begin(), rows.end(), [](const CommandRow* row) { return OptionNamed(*row, DatabaseOption().name); }))
+    text += DatabaseParagraph();
+  return text;
 }
 
 }  // namespace pralix::desk

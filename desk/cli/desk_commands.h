@@ -1,25 +1,22 @@
 #pragma once
-// The sub-commands.  Each returns the exit status: 0 done, 1 the database or
-// the address failed (a one-line message on standard error), 2 usage error.
+// The rows of the command table, each file with its own commands, and the
+// table they make together.  A new command is a row in its file's list (or
+// a new file and one line here and in desk_command_table.cpp).
 
-#include <QProcessEnvironment>
-#include <QTextStream>
-
-#include "cli/desk_command_line.h"
+#include "cli/command_row.h"
 
 namespace pralix::desk {
 
-struct Console {
-  QTextStream& out;
-  QTextStream& err;
-};
+// serve: runs until SIGTERM or SIGINT, then stops taking connections,
+// answers the requests it has and exits 0.  The first line on standard
+// output is "listening on http://HOST:PORT" once connections are taken.
+CommandTable ServeCommands();
+// printers, records: the fleet and one printer's records.
+CommandTable QueryCommands();
+// user, token: the people who sign in and the API's tokens.
+CommandTable AccountCommands();
 
-// Runs until SIGTERM or SIGINT, then stops taking connections, answers the
-// requests it has and exits 0.  The first line on out is
-// "listening on http://HOST:PORT" once connections are taken.
-int RunServe(const DeskOptions& options, const QProcessEnvironment& environment, Console console);
-int RunPrinters(const DeskOptions& options, const QProcessEnvironment& environment, Console console);
-// Exit 1 with an empty list (or a message) when the printer is not known.
-int RunRecords(const DeskOptions& options, const QProcessEnvironment& environment, Console console);
+// Every command in the order of the overview, with --version and help.
+CommandTable DeskCommandTable(const QString& version);
 
 }  // namespace pralix::desk

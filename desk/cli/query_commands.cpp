@@ -13,12 +13,13 @@ namespace {
 
 // The store for a reading command, or the exit status when there is none.
 // A reading command never creates an SQLite file that is not there.
-std::unique_ptr<DeskStore> OpenForReading(const DeskOptions& options, const QProcessEnvironment& environment,
-                                          DeskCommand command, Console console, int& status) {
+std::unique_ptr<DeskStore> OpenForReading(const CommandCall& call, int& status) {
+  Console console = call.console;
   QString error;
-  const std::optional<DatabaseUrl> url = ParseDatabaseUrl(ChooseDatabaseUrl(options.database, environment), &error);
+  const std::optional<DatabaseUrl> url =
+      ParseDatabaseUrl(ChooseDatabaseUrl(call.arguments.value(QStringLiteral("--database")), call.environment), &error);
   if (!url) {
-    console.err << "pralix-desk: " << error << Qt::endl << UsageText(command);
+    console.err << "pralix-desk: " << error << Qt::endl << call.usage();
     status = 2;
     return nullptr;
   }
@@ -36,15 +37,14 @@ std::unique_ptr<DeskStore> OpenForReading(const DeskOptions& options, const QPro
   }
 }
 
-}  // namespace
-
-int RunPrinters(const DeskOptions& options, const QProcessEnvironment& environment, Console console) {
+int RunPrinters(const CommandCall& call) {
+  Console console = call.console;
   int status = 0;
-  std::unique_ptr<DeskStore> store = OpenForReading(options, environment, DeskCommand::Printers, console, status);
+  std::unique_ptr<DeskStore> store = OpenForReading(call, status);
   if (!store) return status;
   try {
     const std::vector<PrinterSummary> printers = store->printers();
-    if (options.json) console.out << EscapeHiddenCharacters(PrintersJson(printers));
+    if (call.arguments.has(QStringLiteral("--json"))) console.out << EscapeHiddenCharacters(PrintersJson(printers));
     else console.out << PrintersTable(printers);
   } catch (const StoreFailure& failure) {
     console.err << "pralix-desk: " << failure.message() << Qt::endl;
@@ -53,20 +53,44 @@ int RunPrinters(const DeskOptions& options, const QProcessEnvironment& environme
   return 0;
 }
 
-int RunRecords(const DeskOptions& options, const QProcessEnvironment& environment, Console console) {
+// Exit 1 with an empty list (or a message) when the printer is not known.
+int RunRecords(const CommandCall& call) {
+  Console console = call.console;
+  const QString ibfm = call.arguments.positional.first();
   int status = 0;
-  std::unique_ptr<DeskStore> store = OpenForReading(options, environment, DeskCommand::Records, console, status);
+  std::unique_ptr<DeskStore> store = OpenForReading(call, status);
   if (!store) return status;
   try {
-    const std::vector<DiagRecord> records = store->recordsOf(options.ibfm);
-    if (options.json) console.out << EscapeHiddenCharacters(RecordsJson(records));
+    const std::vector<DiagRecord> records = store->recordsOf(ibfm);
+    if (call.arguments.has(QStringLiteral("--json"))) console.out << EscapeHiddenCharacters(RecordsJson(records));
     else if (!records.empty()) console.out << RecordsTable(records);
-    if (records.empty()) console.err << "pralix-desk: no records of the printer " << options.ibfm << Qt::endl;
+    if (records.empty()) console.err << "pralix-desk: no records of the printer " << ibfm << Qt::endl;
     return records.empty() ? 1 : 0;
   } catch (const StoreFailure& failure) {
     console.err << "pralix-desk: " << failure.message() << Qt::endl;
     return 1;
   }
+}
+
+}  // namespace
+
+CommandTable QueryCommands() {
+  CommandRow printers;
+  printers.words = QStringLiteral("printers");
+  printers.summary = QStringLiteral("list the fleet");
+  printers.options = {Flag(QStringLiteral("--json")), DatabaseOption()};
+  printers.description = QStringLiteral("The fleet: one line (or JSON object) per printer, by IBFM.\n");
+  printers.run = RunPrinters;
+
+  CommandRow records;
+  records.words = QStringLiteral("records");
+  records.summary = QStringLiteral("list one printer's records");
+  records.arguments = QStringLiteral("IBFM");
+  records.minArguments = records.maxArguments = 1;
+  records.options = {Flag(QStringLiteral("--json")), DatabaseOption()};
+  records.description = QStringLiteral("One printer's records, oldest test first.\n");
+  records.run = RunRecords;
+  return {printers, records};
 }
 
 }  // namespace pralix::desk

@@ -4,6 +4,7 @@
 
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
+#include "cli/listen_address.h"
 #include "cli/termination_signals.h"
 #include "api/api_endpoint.h"
 #include "auth/api_tokens.h"
@@ -57,20 +58,33 @@ void DrainThenQuit(MhdServerAdapter& server) {
   timer->start(kDrainTickMs);
 }
 
-}  // namespace
+const QString kDefaultListen = QStringLiteral("127.0.0.1:8080");
 
-int RunServe(const DeskOptions& options, const QProcessEnvironment& environment, Console console) {
+QString ServeProblem(const CommandArguments& arguments) {
+  const QString listen = arguments.value(QStringLiteral("--listen"), kDefaultListen);
+  if (!ParseListenAddress(listen)) return QStringLiteral("--listen needs HOST:PORT, not \"%1\"").arg(listen);
+  for (const QString& proxy : arguments.values(QStringLiteral("--trusted-proxy")))
+    if (QHostAddress(proxy).isNull())
+      return QStringLiteral("--trusted-proxy needs an IP address, not \"%1\"").arg(proxy);
+  return QString();
+}
+
+int RunServe(const CommandCall& call) {
   TerminationSignals termination;  // before the writer thread starts, so it inherits the blocked signals
 
+  Console console = call.console;
+  const QString listenText = call.arguments.value(QStringLiteral("--listen"), kDefaultListen);
   QString error;
-  const std::optional<DatabaseUrl> url = ParseDatabaseUrl(ChooseDatabaseUrl(options.database, environment), &error);
+  const std::optional<DatabaseUrl> url =
+      ParseDatabaseUrl(ChooseDatabaseUrl(call.arguments.value(QStringLiteral("--database")), call.environment), &error);
   if (!url) {
-    console.err << "pralix-desk: " << error << Qt::endl << UsageText(DeskCommand::Serve);
+    console.err << "pralix-desk: " << error << Qt::endl << call.usage();
     return 2;
   }
-  const std::optional<ListenAddress> listen = ParseListenAddress(options.listen);
+  const std::optional<ListenAddress> listen = ParseListenAddress(listenText);
   IngestSettings settings;
-  for (const QString& proxy : options.trustedProxies) settings.trustedProxies += QHostAddress(proxy);
+  for (const QString& proxy : call.arguments.values(QStringLiteral("--trusted-proxy")))
+    settings.trustedProxies += QHostAddress(proxy);
 
   // No context: the writer answers each record from its own thread.
   RecordWriter writer([url = *url] { return OpenDeskStore(url, NowMs()); }, nullptr);
@@ -107,7 +121,7 @@ int RunServe(const DeskOptions& options, const QProcessEnvironment& environment,
   // library's thread to the writer's and is answered from there.
   server.handleOnLibraryThread(QLatin1String(kDiagDataPath));
   if (!server.listenOn(listen->address, listen->port, &error)) {
-    console.err << "pralix-desk: cannot listen on " << options.listen << ": " << error << Qt::endl;
+    console.err << "pralix-desk: cannot listen on " << listenText << ": " << error << Qt::endl;
     writer.stop();
     return 1;
   }
@@ -124,6 +138,23 @@ int RunServe(const DeskOptions& options, const QProcessEnvironment& environment,
   QCoreApplication::exec();
   writer.stop();
   return 0;
+}
+
+}  // namespace
+
+CommandTable ServeCommands() {
+  CommandRow serve;
+  serve.words = QStringLiteral("serve");
+  serve.summary = QStringLiteral("receive and store DiagData records");
+  serve.options = {Valued(QStringLiteral("--listen"), QStringLiteral("HOST:PORT"),
+                          QStringLiteral("default 127.0.0.1:8080; port 0 picks a free port")),
+                   DatabaseOption(),
+                   Repeatable(QStringLiteral("--trusted-proxy"), QStringLiteral("ADDRESS"),
+                              QStringLiteral("a proxy whose X-Forwarded-For names the client"))};
+  serve.description = QStringLiteral("Receives DiagData records on POST /dijagnostika and stores them.\n");
+  serve.check = ServeProblem;
+  serve.run = RunServe;
+  return {serve};
 }
 
 }  // namespace pralix::desk

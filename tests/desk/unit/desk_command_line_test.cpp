@@ -4,10 +4,18 @@
 
 #include "cli/database_choice.h"
 #include "cli/desk_command_line.h"
+#include "cli/desk_commands.h"
 #include "store/database_url.h"
 
 namespace pralix::desk {
 namespace {
+
+const CommandTable& Table() {
+  static const CommandTable table = DeskCommandTable(QStringLiteral("9.9.9"));
+  return table;
+}
+
+ParsedCommandLine Parse(const QStringList& args) { return ParseDeskCommandLine(Table(), args); }
 
 struct LineCase {
   QStringList args;
@@ -49,13 +57,89 @@ TEST(ParseDeskCommandLine, TakesTheDocumentedFormsAndRefusesTheRest) {
       {{"token", "list", "--json"}, false},
   };
   for (const LineCase& c : cases)
-    EXPECT_EQ(ParseDeskCommandLine(c.args).options.has_value(), c.ok) << c.args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Parse(c.args).error.isEmpty(), c.ok) << c.args.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(ParseDeskCommandLine, AUsageErrorNamesItsCommand) {
-  const ParsedCommandLine parsed = ParseDeskCommandLine({QStringLiteral("records")});
-  EXPECT_EQ(parsed.command, DeskCommand::Records);
-  EXPECT_TRUE(UsageText(parsed.command).startsWith(QStringLiteral("Usage: pralix-desk records")));
+  const ParsedCommandLine parsed = Parse({QStringLiteral("records")});
+  EXPECT_EQ(parsed.usageWords, QStringLiteral("records"));
+  EXPECT_TRUE(UsageText(Table(), parsed.usageWords).startsWith(QStringLiteral("Usage: pralix-desk records")));
+}
+
+struct ErrorCase {
+  QStringList args;
+  const char* error;
+  const char* usageOf;  // whose usage follows the error; "" the overview
+};
+
+TEST(ParseDeskCommandLine, UsageErrorsComeFromTheTable) {
+  const ErrorCase cases[] = {
+      {{}, "a command is needed", ""},
+      {{"fleet"}, "unknown command \"fleet\"", ""},
+      {{"user"}, "user needs add, remove or list", "user"},
+      {{"user", "rename", "ana"}, "user needs add, remove or list", "user"},
+      {{"records"}, "records needs exactly one IBFM", "records"},
+      {{"records", "A", "B"}, "unexpected argument \"B\"", "records"},
+      {{"user", "list", "ana"}, "unexpected argument \"ana\"", "user list"},
+      {{"serve", "--json"}, "unknown option --json", "serve"},
+      {{"serve", "--listen"}, "--listen needs a value", "serve"},
+      {{"printers", "--json=yes"}, "--json takes no value", "printers"},
+      {{"printers", "--database", "a", "--database=b"}, "--database is given twice", "printers"},
+      {{"serve", "--listen", "8080"}, "--listen needs HOST:PORT, not \"8080\"", "serve"},
+      {{"serve", "--trusted-proxy", "proxy.example"}, "--trusted-proxy needs an IP address, not \"proxy.example\"", "serve"},
+  };
+  for (const ErrorCase& c : cases) {
+    const ParsedCommandLine parsed = Parse(c.args);
+    const std::string line = c.args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(parsed.error, QString::fromUtf8(c.error)) << line;
+    EXPECT_EQ(parsed.usageWords, QString::fromUtf8(c.usageOf)) << line;
+    EXPECT_FALSE(parsed.row) << line;
+  }
+}
+
+TEST(ParseDeskCommandLine, TheRowGetsItsOptionsAndArguments) {
+  const ParsedCommandLine serve = Parse({QStringLiteral("serve"), QStringLiteral("--listen=[::1]:0"), QStringLiteral("--trusted-proxy"),
+                                         QStringLiteral("10.0.0.1"), QStringLiteral("--trusted-proxy=10.0.0.2")});
+  ASSERT_TRUE(serve.row);
+  EXPECT_EQ(serve.row->words, QStringLiteral("serve"));
+  EXPECT_EQ(serve.arguments.value(QStringLiteral("--listen")), QStringLiteral("[::1]:0"));
+  EXPECT_EQ(serve.arguments.values(QStringLiteral("--trusted-proxy")), (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}));
+  EXPECT_FALSE(serve.arguments.has(QStringLiteral("--database")));
+  const ParsedCommandLine records = Parse({QStringLiteral("records"), QStringLiteral("--json"), QStringLiteral("AG1")});
+  ASSERT_TRUE(records.row);
+  EXPECT_EQ(records.arguments.positional, QStringList{QStringLiteral("AG1")});
+  EXPECT_TRUE(records.arguments.has(QStringLiteral("--json")));
+  for (const char* version : {"--version", "-V"}) {
+    const ParsedCommandLine parsed = Parse({QString::fromLatin1(version)});
+    ASSERT_TRUE(parsed.row) << version;
+    EXPECT_EQ(parsed.row->words, QStringLiteral("--version"));
+  }
+}
+
+// Every row answers --help with its own usage on standard output; a group
+// lists the synopsis of each of its commands.
+TEST(ParseDeskCommandLine, EveryCommandAndGroupAnswersHelp) {
+  for (const CommandRow& row : Table()) {
+    QStringList args = row.words.split(QLatin1Char(' '));
+    args += QStringLiteral("--help");
+    const ParsedCommandLine parsed = Parse(args);
+    EXPECT_TRUE(parsed.help) << row.words.toStdString();
+    EXPECT_EQ(parsed.usageWords, row.words);
+    const QString usage = UsageText(Table(), parsed.usageWords);
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage: pralix-desk ") + row.words)) << usage.toStdString();
+    if (!row.run)
+      for (const CommandRow& member : Table())
+        if (member.run && member.words.startsWith(row.words + QLatin1Char(' ')))
+          EXPECT_TRUE(usage.contains(QStringLiteral("pralix-desk ") + member.words)) << member.words.toStdString();
+  }
+  for (const char* help : {"help", "--help", "-h"}) {
+    const ParsedCommandLine parsed = Parse({QString::fromLatin1(help)});
+    ASSERT_TRUE(parsed.row) << help;
+    EXPECT_EQ(parsed.row->words, QStringLiteral("help"));
+  }
+  const QString overview = UsageText(Table(), QString());
+  for (const CommandRow& row : Table())
+    if (!row.summary.isEmpty()) EXPECT_TRUE(overview.contains(QStringLiteral("  ") + row.words)) << row.words.toStdString();
 }
 
 TEST(ChooseDatabaseUrl, OptionThenEnvironmentThenTheStateFolder) {
