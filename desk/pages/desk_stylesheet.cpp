@@ -40,6 +40,13 @@ p.note, p.legend { color: #444; font-size: 12px; }
 nav.pager { display: flex; gap: 16px; align-items: center; margin: 6px 0; }
 svg.chart { max-width: 100%; height: auto; display: block; margin: 6px 0; border: 1px solid #ddd; font-family: inherit; }
 table.identity th { background: #f2f4f7; font-weight: normal; }
+header.top nav.people { display: flex; gap: 12px; }
+header.top nav.people a { color: #fff; }
+p.notice { padding: 6px 8px; background: #e6f4e6; border: 1px solid #9c9; }
+p.error { padding: 6px 8px; background: #fbe9e9; border: 1px solid #d99; color: #900; }
+input.secret { margin-top: 4px; max-width: 100%; }
+td.actions form { display: inline-block; margin: 0 6px 2px 0; }
+td.detail, td.actions { white-space: normal; }
 @media print {
   header.top, form, button, nav.pager, a#csv, .no-print { display: none; }
   body, .red, .changed .mark, a, thead th a { color: #000; }

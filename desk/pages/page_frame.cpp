@@ -9,8 +9,21 @@
 namespace pralix::desk {
 namespace {
 
+// Where a signed-in person manages their account and, with a role that
+// manages people, the people and the audit log.
+QString PeopleLinks(const Viewer& viewer) {
+  QString html = QStringLiteral("<nav class=\"people\">");
+  if (viewer.scope.mayManagePeople())
+    html += QStringLiteral("<a id=\"nav-users\" href=\"/users\">%1</a> <a id=\"nav-audit\" href=\"/audit\">%2</a> ")
+                .arg(Bilingual(QStringLiteral("Korisnici"), QStringLiteral("People")),
+                     Bilingual(QStringLiteral("Dnevnik"), QStringLiteral("Audit log")));
+  return html + QStringLiteral("<a id=\"nav-account\" href=\"/account\">%1</a></nav>\n")
+                    .arg(Bilingual(QStringLiteral("Nalog"), QStringLiteral("Account")));
+}
+
 QString TopBar(const Viewer& viewer) {
   QString html = QStringLiteral("<header class=\"top\"><a class=\"home\" href=\"/\">Pralix Desk</a>\n");
+  if (!viewer.user.isEmpty()) html += PeopleLinks(viewer);
   if (!viewer.user.isEmpty())
     html += QStringLiteral("<form class=\"logout\" method=\"post\" action=\"%1\"><span class=\"user\" id=\"user\">%2</span>"
                            "<input type=\"hidden\" name=\"%3\" value=\"%4\"><button type=\"submit\" id=\"logout\">%5</button></form>\n")

@@ -17,6 +17,14 @@ struct AuditEntry {
   QString action;   // "sign-in", "sign-in-failed", "user-added", "dealer-added", "refused", ...
   QString address;  // the client's address; empty at the command line
   QString detail;   // what was named: a name, a count, a filter
+  qint64 id = 0;    // the log's own number, set when read
+};
+
+// A place in the log, which is ordered by (at, id): where a page of it
+// ends and the next one starts.
+struct AuditCursor {
+  qint64 atMs = 0;
+  qint64 id = 0;
 };
 
 class AuditLog {
@@ -27,6 +35,14 @@ class AuditLog {
   // Oldest first, from sinceMs on; with dealer, that dealer's entries only.
   // At most limit of the newest when limit > 0.  Throws StoreFailure.
   virtual std::vector<AuditEntry> entries(qint64 sinceMs, const std::optional<QString>& dealer, int limit = 0) = 0;
+  // Newest first, those older than before (from the newest without it); at
+  // most limit.  Throws StoreFailure.
+  virtual std::vector<AuditEntry> newestFirst(const std::optional<AuditCursor>& before,
+                                              const std::optional<QString>& dealer, int limit) = 0;
+  // Oldest first, from sinceMs on and after after; at most limit.  Throws
+  // StoreFailure.
+  virtual std::vector<AuditEntry> oldestFirst(qint64 sinceMs, const std::optional<AuditCursor>& after,
+                                              const std::optional<QString>& dealer, int limit) = 0;
 };
 
 }  // namespace pralix::desk

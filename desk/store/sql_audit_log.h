@@ -14,6 +14,10 @@ class SqlAuditLog : public AuditLog {
   explicit SqlAuditLog(const SqlConnection& connection) : connection_(connection) {}
   void append(const AuditEntry& entry) override;
   std::vector<AuditEntry> entries(qint64 sinceMs, const std::optional<QString>& dealer, int limit) override;
+  std::vector<AuditEntry> newestFirst(const std::optional<AuditCursor>& before, const std::optional<QString>& dealer,
+                                      int limit) override;
+  std::vector<AuditEntry> oldestFirst(qint64 sinceMs, const std::optional<AuditCursor>& after,
+                                      const std::optional<QString>& dealer, int limit) override;
 
  private:
   const SqlConnection& connection_;
