@@ -1,10 +1,12 @@
 #include "auth/logout_page.h"
 
 #include "auth/cookies.h"
+#include "store/audit_actions.h"
 
 namespace pralix::desk {
 
-HttpAnswer LogoutPage::handle(const HttpRequest& request, const Viewer&) {
+HttpAnswer LogoutPage::handle(const HttpRequest& request, const Viewer& viewer) {
+  if (audit_) audit_->write(audit_->entry(audit_->actorOf(request, viewer), viewer.scope.dealer, audit::kSignOut, QString()));
   sessions_.end(request);
   HttpAnswer answer{303, "signed out\n", {}};
   answer.headers.emplaceBack("Location", kLoginPath);
