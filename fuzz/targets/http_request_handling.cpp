@@ -16,7 +16,6 @@
 //   there are no more handled requests than request lines sent.
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QHostAddress>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,7 +23,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,50 +36,37 @@ namespace {
 using namespace pralix::desk;
 
 struct RecordingEcho : HttpRequestHandler {
-  std::vector<HttpRequest> seen;  // read once the connection has closed
+  std::vector<HttpRequest> seen;
   void handle(const HttpRequest& request, AnswerFunction answer) override {
     seen.push_back(request);
     answer(HttpAnswer{200, "seen " + QByteArray::number(request.body.size()) + "\n", {}});
   }
 };
 
-std::atomic<qint64> clockMs{0};
+qint64 clockMs = 0;
 
-// The desk's HTTP layer on an event loop of its own thread, as in the desk,
-// so that the fuzzing thread can simply wait on its socket.
 struct Rig {
   Rig() {
     static int argc = 1;
     static char name[] = "fuzz_http_request_handling";
     static char* argv[] = {name, nullptr};
     application = std::make_unique<QCoreApplication>(argc, argv);
-    loop.start();
-    QMetaObject::invokeMethod(
-        &anchor,
-        [this] {
-          server = std::make_unique<MhdServerAdapter>(echo, HttpLimits{}, QList<QHostAddress>{},
-                                                      [] { return clockMs.load(); });
-          QString error;
-          FUZZ_CHECK(server->listenOn(QHostAddress::LocalHost, 0, &error));
-        },
-        Qt::BlockingQueuedConnection);
+    server = std::make_unique<MhdServerAdapter>(echo, HttpLimits{}, QList<QHostAddress>{}, [] { return clockMs; });
+    QString error;
+    FUZZ_CHECK(server->listenOn(QHostAddress::LocalHost, 0, &error));
   }
   std::unique_ptr<QCoreApplication> application;
-  QThread loop;
-  QObject anchor;  // lives on loop's thread: calls made through it run there
   RecordingEcho echo;
   std::unique_ptr<MhdServerAdapter> server;
-  // The rig lives until the process ends; its thread is never joined.
 };
 
-// Everything the desk sends until it closes.  When nothing has come for a
-// millisecond and nothing waits for the handler, the clock jumps a day, so
-// that a request left unfinished meets its deadline at once.
+// Everything the desk sends until it closes, with the event loop turning.
 QByteArray SendAndReadToClose(MhdServerAdapter& server, const QByteArray& input) {
+  const quint16 port = server.port();
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(server.port());
+  address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   FUZZ_CHECK(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
   qsizetype sent = 0;
@@ -93,13 +78,16 @@ QByteArray SendAndReadToClose(MhdServerAdapter& server, const QByteArray& input)
   ::shutdown(fd, SHUT_WR);
   QByteArray received;
   char chunk[16384];
+  int quietTurns = 0;
   for (int turns = 0;; ++turns) {
+    QCoreApplication::processEvents();
     pollfd wanted{fd, POLLIN, 0};
     if (::poll(&wanted, 1, 1) > 0) {
       const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
       if (n <= 0) break;
       received.append(chunk, n);
-    } else if (server.unansweredCount() == 0) {
+      quietTurns = 0;
+    } else if (++quietTurns >= 2 && server.unansweredCount() == 0) {
       clockMs += 24LL * 3600 * 1000;
       server.closeOverdueConnections();
     }
@@ -134,7 +122,7 @@ bool FirstHeadIsAmbiguous(const QByteArray& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig& rig = *new Rig;  // never destroyed: its thread runs to the end of the process
+  static Rig rig;
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
   rig.echo.seen.clear();
   const QByteArray received = SendAndReadToClose(*rig.server, input);
