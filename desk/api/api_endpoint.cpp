@@ -32,40 +32,41 @@ int PerPage(const QByteArray& query) {
 
 }  // namespace
 
-HttpAnswer ApiEndpoint::handle(const HttpRequest& request, const Viewer&) {
+HttpAnswer ApiEndpoint::handle(const HttpRequest& request, const Viewer& viewer) {
   static const QString kPrinters = QStringLiteral("/api/printers");
-  if (request.path == kPrinters) return printers(request);
+  if (request.path == kPrinters) return printers(request, viewer.scope);
   // /api/printers/IBFM and /api/printers/IBFM/records, the serial as one
   // percent-encoded segment the way the pages' links carry it.
   static const std::vector<PathTail> kTails = {{QStringLiteral("records")}, {}};
   const std::optional<SerialPath> path = SplitSerialPath(request, kPrinters + QLatin1Char('/'), kTails);
   if (!path) return JsonError(404, QStringLiteral("no such API path"));
-  return path->tail == 0 ? records(path->ibfm) : printer(path->ibfm);
+  return path->tail == 0 ? records(path->ibfm, viewer.scope) : printer(path->ibfm, viewer.scope);
 }
 
-HttpAnswer ApiEndpoint::printers(const HttpRequest& request) {
+HttpAnswer ApiEndpoint::printers(const HttpRequest& request, const AccessScope& scope) {
   const FleetFilter filter = ParseFleetFilter(request.query);
   const int perPage = PerPage(request.query);
   const qint64 now = now_();
-  const std::vector<PrinterSummary> page = fleet_.printers(filter, now, qint64(filter.page - 1) * perPage, perPage);
+  const std::vector<PrinterSummary> page =
+      fleet_.printers(scope, filter, now, qint64(filter.page - 1) * perPage, perPage);
   HttpAnswer answer = Json(200, PrintersJson(page));
-  answer.headers.emplaceBack("X-Total-Count", QByteArray::number(fleet_.countMatching(filter, now)));
+  answer.headers.emplaceBack("X-Total-Count", QByteArray::number(fleet_.countMatching(scope, filter, now)));
   return answer;
 }
 
-HttpAnswer ApiEndpoint::printer(const QString& ibfm) {
-  const std::optional<PrinterSummary> printer = fleet_.printer(ibfm);
+HttpAnswer ApiEndpoint::printer(const QString& ibfm, const AccessScope& scope) {
+  const std::optional<PrinterSummary> printer = fleet_.printer(scope, ibfm);
   if (!printer) return JsonError(404, QStringLiteral("no printer %1").arg(ibfm));
   // The object exactly as the command line's list shows it.
   const QJsonObject object = QJsonDocument::fromJson(PrintersJson({*printer})).array().first().toObject();
   return Json(200, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-HttpAnswer ApiEndpoint::records(const QString& ibfm) {
-  if (!fleet_.printer(ibfm)) return JsonError(404, QStringLiteral("no printer %1").arg(ibfm));
+HttpAnswer ApiEndpoint::records(const QString& ibfm, const AccessScope& scope) {
+  if (!fleet_.printer(scope, ibfm)) return JsonError(404, QStringLiteral("no printer %1").arg(ibfm));
   std::vector<DiagRecord> records;
   for (qint64 offset = 0;; offset += kRecordBatch) {
-    const std::vector<ListedRecord> batch = fleet_.recentRecords(ibfm, offset, kRecordBatch);
+    const std::vector<ListedRecord> batch = fleet_.recentRecords(scope, ibfm, offset, kRecordBatch);
     for (const ListedRecord& listed : batch) {
       DiagRecord record;
       record.values = listed.values;

@@ -8,7 +8,9 @@
 //   GET /api/printers/IBFM            one printer (404 when unknown)
 //   GET /api/printers/IBFM/records    its records oldest first, as `records --json`
 // IBFM is one percent-encoded segment (AG%2F1; empty for a printer that gave
-// no serial).  The values are the ones stored, unchanged; a control,
+// no serial).  Each reads within the caller's scope (a dealer's token, or
+// session, sees that dealer's printers only; another's answers 404 as an
+// unknown one does); each printer carries "dealer", its dealer's code or null.  The values are the ones stored, unchanged; a control,
 // zero-width or bidirectional character in them is written as its \u escape
 // (visible_json.h).
 
@@ -31,9 +33,9 @@ class ApiEndpoint : public PageHandler {
   HttpAnswer handle(const HttpRequest& request, const Viewer& viewer) override;
 
  private:
-  HttpAnswer printers(const HttpRequest& request);
-  HttpAnswer printer(const QString& ibfm);
-  HttpAnswer records(const QString& ibfm);
+  HttpAnswer printers(const HttpRequest& request, const AccessScope& scope);
+  HttpAnswer printer(const QString& ibfm, const AccessScope& scope);
+  HttpAnswer records(const QString& ibfm, const AccessScope& scope);
 
   FleetQueries& fleet_;
   Clock now_;

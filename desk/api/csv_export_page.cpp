@@ -10,8 +10,13 @@ namespace {
 // into CSV lines.
 class FleetCsvStream : public BodyStream {
  public:
-  FleetCsvStream(std::unique_ptr<FleetExportReader> reader, FleetFilter filter, qint64 nowMs, FleetBatch first)
-      : reader_(std::move(reader)), filter_(std::move(filter)), nowMs_(nowMs), batch_(std::move(first)) {}
+  FleetCsvStream(std::unique_ptr<FleetExportReader> reader, AccessScope scope, FleetFilter filter, qint64 nowMs,
+                 FleetBatch first)
+      : reader_(std::move(reader)),
+        scope_(std::move(scope)),
+        filter_(std::move(filter)),
+        nowMs_(nowMs),
+        batch_(std::move(first)) {}
 
   Step next(QByteArray& piece) override {
     if (!started_) {
@@ -19,7 +24,7 @@ class FleetCsvStream : public BodyStream {
       piece += FleetCsvStart();
     } else {
       try {
-        batch_ = reader_->batchAfter(filter_, nowMs_, batch_.last, CsvExportPage::kBatchRows);
+        batch_ = reader_->batchAfter(scope_, filter_, nowMs_, batch_.last, CsvExportPage::kBatchRows);
       } catch (const StoreFailure&) {
         return Step::Failed;
       }
@@ -30,6 +35,7 @@ class FleetCsvStream : public BodyStream {
 
  private:
   std::unique_ptr<FleetExportReader> reader_;
+  AccessScope scope_;
   FleetFilter filter_;
   qint64 nowMs_;
   FleetBatch batch_;
@@ -38,17 +44,17 @@ class FleetCsvStream : public BodyStream {
 
 }  // namespace
 
-HttpAnswer CsvExportPage::handle(const HttpRequest& request, const Viewer&) {
+HttpAnswer CsvExportPage::handle(const HttpRequest& request, const Viewer& viewer) {
   const qint64 now = now_();
   const FleetFilter filter = ParseFleetFilter(request.query);
   // The first batch is read before the answer starts, so a database that
   // is down answers 503 (through the gate) rather than a cut-off file.
   std::unique_ptr<FleetExportReader> reader = openReader_();
-  FleetBatch first = reader->batchAfter(filter, now, std::nullopt, kBatchRows);
+  FleetBatch first = reader->batchAfter(viewer.scope, filter, now, std::nullopt, kBatchRows);
   HttpAnswer answer;
   answer.headers.emplaceBack("Content-Type", "text/csv; charset=utf-8");
   answer.headers.emplaceBack("Content-Disposition", "attachment; filename=\"" + FleetCsvFileName(now) + '"');
-  answer.stream = std::make_shared<FleetCsvStream>(std::move(reader), filter, now, std::move(first));
+  answer.stream = std::make_shared<FleetCsvStream>(std::move(reader), viewer.scope, filter, now, std::move(first));
   return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // GET /printers.csv: the fleet as the fleet page filters and sorts it (the
-// same query parameters, the page ignored), as an attachment.  The rows are
+// same query parameters, the page ignored, the viewer's scope the same), as
+// an attachment.  The rows are
 // read and sent a batch at a time, so the whole fleet never sits in memory;
 // a database that fails before the first row answers 503, one that fails
 // later cuts the answer short.

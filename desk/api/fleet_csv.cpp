@@ -63,7 +63,7 @@ QByteArray CsvCell(const QString& value) {
 QByteArray FleetCsvStart() {
   QList<QByteArray> names;
   for (const FleetColumn column : kAllFleetColumns) names += ColumnName(column);
-  names << "first_seen" << "version" << "findings" << "header";
+  names << "first_seen" << "version" << "findings" << "header" << "dealer";
   return "\xEF\xBB\xBF" + Line(names);
 }
 
@@ -86,7 +86,7 @@ QByteArray FleetCsvRow(const PrinterSummary& printer) {
     }
   }
   cells << FormatRfc3339(printer.firstSeenMs).toLatin1() << CsvCell(printer.toolVersion)
-        << CsvCell(FindingNames(printer.findings).join(QLatin1Char(' '))) << CsvCell(v[kH6l]);
+        << CsvCell(FindingNames(printer.findings).join(QLatin1Char(' '))) << CsvCell(v[kH6l]) << CsvCell(printer.dealer);
   return Line(cells);
 }
 

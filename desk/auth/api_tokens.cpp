@@ -18,14 +18,14 @@ std::optional<QByteArray> BearerToken(const HttpRequest& request) {
 
 ApiTokens::ApiTokens(AccountStore& store, Clock now) : store_(store), now_(std::move(now)) {}
 
-std::optional<QString> ApiTokens::check(const QByteArray& token) {
+std::optional<TokenEntry> ApiTokens::check(const QByteArray& token) {
   if (!token.startsWith(kApiTokenPrefix)) return std::nullopt;
   // Looked up by hash: the comparison's time tells nothing of the token.
   const std::optional<TokenEntry> entry = store_.tokenByHash(Sha256Hex(token));
   if (!entry) return std::nullopt;
   const qint64 now = now_();
   if (!entry->lastUsedMs || now >= *entry->lastUsedMs + kTokenTouchEveryMs) store_.touchToken(entry->name, now);
-  return entry->name;
+  return entry;
 }
 
 }  // namespace pralix::desk

@@ -27,9 +27,9 @@ class ApiTokens {
  public:
   using Clock = std::function<qint64()>;
   ApiTokens(AccountStore& store, Clock now);
-  // The token's name when it is a valid one (its last use noted, at most
-  // once a minute).  Throws StoreFailure.
-  std::optional<QString> check(const QByteArray& token);
+  // The token's entry (its name and scope) when it is a valid one (its
+  // last use noted, at most once a minute).  Throws StoreFailure.
+  std::optional<TokenEntry> check(const QByteArray& token);
 
  private:
   AccountStore& store_;

@@ -7,10 +7,13 @@
 
 namespace pralix::desk {
 
-AccessCheck::Bearer DatabaseAccessCheck::bearer(const HttpRequest& request) {
+AccessCheck::BearerCheck DatabaseAccessCheck::bearer(const HttpRequest& request) {
   const std::optional<QByteArray> token = BearerToken(request);
-  if (!token) return Bearer::None;
-  return tokens_.check(*token) ? Bearer::Valid : Bearer::Invalid;
+  if (!token) return {Bearer::None, {}};
+  const std::optional<TokenEntry> entry = tokens_.check(*token);
+  if (!entry) return {Bearer::Invalid, {}};
+  // A token has no forms, so no form token.
+  return {Bearer::Valid, Viewer{entry->name, QByteArray(), entry->scope}};
 }
 
 bool DatabaseAccessCheck::namesTwoSessions(const HttpRequest& request) {

@@ -12,7 +12,7 @@ class DatabaseAccessCheck : public AccessCheck {
   DatabaseAccessCheck(Sessions& sessions, ApiTokens& tokens) : sessions_(sessions), tokens_(tokens) {}
 
   std::optional<Viewer> viewer(const HttpRequest& request) override { return sessions_.viewerOf(request); }
-  Bearer bearer(const HttpRequest& request) override;
+  BearerCheck bearer(const HttpRequest& request) override;
   bool namesTwoSessions(const HttpRequest& request) override;
   bool formTokenMatches(const HttpRequest& request, const Viewer& viewer) override;
   QByteArray signInLocation(const QByteArray& target) override;

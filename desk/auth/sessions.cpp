@@ -30,7 +30,7 @@ std::optional<Viewer> Sessions::viewerOf(const HttpRequest& request) {
     return std::nullopt;
   }
   if (SessionNeedsTouch(*session, now)) store_.touchSession(idHash, now);
-  return Viewer{session->user, session->csrfToken};
+  return Viewer{session->user, session->csrfToken, session->scope};
 }
 
 void Sessions::end(const HttpRequest& request) {

@@ -27,8 +27,9 @@ class Sessions {
   // A new session for the user (who must exist); sessions past their time go.
   // Throws StoreFailure.
   Started start(const QString& user);
-  // The viewer of the request's session cookie; nothing without a live
-  // session (an expired one is deleted) or with two session cookies.
+  // The viewer of the request's session cookie, with its user's role and
+  // dealer as they stand now; nothing without a live session (an expired
+  // one is deleted, a disabled user's has none) or with two session cookies.
   // Throws StoreFailure.
   std::optional<Viewer> viewerOf(const HttpRequest& request);
   // Deletes the request's session.  Throws StoreFailure.

@@ -17,9 +17,13 @@ class AccessCheck {
   // The viewer of the request's live session.  Throws StoreFailure.
   virtual std::optional<Viewer> viewer(const HttpRequest& request) = 0;
   enum class Bearer { None, Valid, Invalid };
+  struct BearerCheck {
+    Bearer outcome = Bearer::None;
+    Viewer viewer;  // a valid token's: its name and scope
+  };
   // Whether the request names an API token (Authorization: Bearer) and
-  // whether it is a valid one.  Throws StoreFailure.
-  virtual Bearer bearer(const HttpRequest& request) = 0;
+  // whether it is a valid one, and then whose.  Throws StoreFailure.
+  virtual BearerCheck bearer(const HttpRequest& request) = 0;
   // True when the request names a session twice (another site under the
   // same domain set one beside ours): neither may be taken.
   virtual bool namesTwoSessions(const HttpRequest& request) = 0;

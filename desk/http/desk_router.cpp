@@ -97,8 +97,9 @@ HttpAnswer DeskRouter::page(const Route& route, const HttpRequest& request) {
 
 HttpAnswer DeskRouter::api(const HttpRequest& request) {
   std::optional<Viewer> viewer;
-  switch (access_.bearer(request)) {
-    case AccessCheck::Bearer::Valid: viewer = Viewer{}; break;
+  AccessCheck::BearerCheck bearer = access_.bearer(request);
+  switch (bearer.outcome) {
+    case AccessCheck::Bearer::Valid: viewer = std::move(bearer.viewer); break;
     case AccessCheck::Bearer::Invalid: break;
     case AccessCheck::Bearer::None:
       if (access_.namesTwoSessions(request)) return TwoSessionCookiesRefused();

@@ -32,8 +32,8 @@ class DeskRouter : public HttpRequestHandler, public PageRegistry {
 
   void addPage(PathMatch match, const QString& path, std::shared_ptr<PageHandler> handler,
                PageAccess access = PageAccess::Session, const QByteArrayList& methods = {"GET"}) override;
-  // Every path under /api/; the viewer is the session's, or for a token
-  // an empty one.
+  // Every path under /api/; the viewer is the session's, or the token's
+  // (its name and scope).
   void setApi(std::shared_ptr<PageHandler> api);
 
   void handle(const HttpRequest& request, AnswerFunction answer) override;

@@ -37,15 +37,16 @@ FleetPageHandler::FleetPageHandler(std::shared_ptr<FleetQueries> queries, PageCl
 
 HttpAnswer FleetPageHandler::handle(const HttpRequest& request, const Viewer& viewer) {
   FleetView view;
+  view.scope = viewer.scope;
   view.filter = ParseFleetFilter(request.query);
   view.notSeenDays = view.filter.notSeenDays.value_or(kDefaultNotSeenDays);
   const qint64 now = now_();
   try {
-    view.counts = queries_->counts(NotSeenBeforeMs(now, view.notSeenDays));
-    view.matching = queries_->countMatching(view.filter, now);
+    view.counts = queries_->counts(viewer.scope, NotSeenBeforeMs(now, view.notSeenDays));
+    view.matching = queries_->countMatching(viewer.scope, view.filter, now);
     // A page past the end (an old link, a shrunk filter) shows the last one.
     view.filter.page = int(std::min<qint64>(view.filter.page, PagesFor(view.matching, kFleetPageSize)));
-    view.printers = queries_->printers(view.filter, now, qint64(view.filter.page - 1) * kFleetPageSize, kFleetPageSize);
+    view.printers = queries_->printers(viewer.scope, view.filter, now, qint64(view.filter.page - 1) * kFleetPageSize, kFleetPageSize);
   } catch (const StoreFailure&) {
     return DatabaseFailed(viewer);
   }
@@ -68,12 +69,14 @@ HttpAnswer PrinterPagesHandler::handle(const HttpRequest& request, const Viewer&
 
 HttpAnswer PrinterPagesHandler::printerPage(const QString& ibfm, const QByteArray& query, const Viewer& viewer) {
   PrinterView view;
-  std::optional<PrinterSummary> printer = queries_->printer(ibfm);
+  // Another dealer's printer, or one assigned to nobody, is not in a
+  // dealer's scope: it reads as unknown, and the answer is the same.
+  std::optional<PrinterSummary> printer = queries_->printer(viewer.scope, ibfm);
   if (!printer) return UnknownPrinter(viewer);
   view.printer = std::move(*printer);
   view.nowMs = now_();
   view.tablePage = int(std::min<qint64>(PageParameter(query), PagesFor(view.printer.recordCount, kRecordPageSize)));
-  view.chartRecords = queries_->recentRecords(ibfm, 0, kChartRecords);
+  view.chartRecords = queries_->recentRecords(viewer.scope, ibfm, 0, kChartRecords);
   // The table's rows and the one before them; the chart's read has them
   // already unless the page reaches further back.
   const qint64 offset = qint64(view.tablePage - 1) * kRecordPageSize;
@@ -82,13 +85,13 @@ HttpAnswer PrinterPagesHandler::printerPage(const QString& ibfm, const QByteArra
                              view.chartRecords.begin() +
                                  std::min<qint64>(offset + kRecordPageSize + 1, qint64(view.chartRecords.size())));
   else
-    view.tableRecords = queries_->recentRecords(ibfm, offset, kRecordPageSize + 1);
+    view.tableRecords = queries_->recentRecords(viewer.scope, ibfm, offset, kRecordPageSize + 1);
   return HtmlPage(200, SerialText(view.printer.values[kIbfm]) + QStringLiteral(" · Štampač / Printer"), viewer,
                   PrinterPageMain(view));
 }
 
 HttpAnswer PrinterPagesHandler::rawRecord(const QString& ibfm, qint64 recordId, const Viewer& viewer) {
-  const std::optional<QByteArray> body = queries_->rawBody(ibfm, recordId);
+  const std::optional<QByteArray> body = queries_->rawBody(viewer.scope, ibfm, recordId);
   if (!body) return MessagePage(404, viewer, QStringLiteral("Nepoznat zapis"), QStringLiteral("Unknown record"));
   HttpAnswer answer;
   answer.body = *body;

@@ -86,10 +86,32 @@ QString Counts(const FleetView& view) {
   links += CountLink(QStringLiteral("count-not_seen"), view.counts.notSeen, notSeen,
                      Bilingual(QStringLiteral("bez testa više od %1 dana").arg(view.notSeenDays),
                                QStringLiteral("not seen for %1 days").arg(view.notSeenDays)));
+  // A dealer's people see their dealer's printers only: none of theirs is unassigned.
+  if (view.scope.seesEveryPrinter()) {
+    FleetFilter unassigned;
+    unassigned.dealer = QString::fromLatin1(kNoDealer);
+    links += CountLink(QStringLiteral("count-unassigned"), view.counts.unassigned, unassigned,
+                       Bilingual(QStringLiteral("bez servisera"), QStringLiteral("not assigned to a dealer")));
+  }
   return QStringLiteral("<p id=\"counts\" class=\"counts\">") + links.join(QStringLiteral(" · ")) + QStringLiteral("</p>\n");
 }
 
-QString FilterForm(const FleetFilter& filter) {
+// The maker's staff choose every printer, those assigned to no dealer, or
+// the dealer the filter names (a dealer's link in the table leads there).
+QString DealerChoice(const FleetFilter& filter) {
+  const auto option = [&](const QString& value, const QString& text) {
+    const bool selected = filter.dealer.value_or(QString()) == value;
+    return QStringLiteral("<option value=\"%1\"%2>%3</option>")
+        .arg(Html(value), selected ? QStringLiteral(" selected") : QString(), Html(text));
+  };
+  QString options = option(QString(), QStringLiteral("svi / all")) +
+                    option(QString::fromLatin1(kNoDealer), QStringLiteral("bez servisera / not assigned to a dealer"));
+  if (filter.dealer && *filter.dealer != QLatin1String(kNoDealer)) options += option(*filter.dealer, *filter.dealer);
+  return QStringLiteral("<label for=\"dealer\">%1<select id=\"dealer\" name=\"dealer\">%2</select></label>\n")
+      .arg(Bilingual(QStringLiteral("Serviser"), QStringLiteral("Dealer")), options);
+}
+
+QString FilterForm(const FleetFilter& filter, const AccessScope& scope) {
   QString options = QStringLiteral("<option value=\"\">sve / all</option>");
   for (const FindingInfo& info : kFindings)
     options += QStringLiteral("<option value=\"%1\"%2>%3</option>")
@@ -107,6 +129,7 @@ QString FilterForm(const FleetFilter& filter) {
               .arg(Bilingual(QStringLiteral("Bez testa više od N dana"), QStringLiteral("Not seen for more than N days")),
                    QString::number(kMaxNotSeenDays),
                    filter.notSeenDays ? QString::number(*filter.notSeenDays) : QString());
+  if (scope.seesEveryPrinter()) html += DealerChoice(filter);
   if (filter.sort != FleetColumn::Ibfm)
     html += QStringLiteral("<input type=\"hidden\" name=\"sort\" value=\"%1\">\n").arg(QString::fromLatin1(ColumnName(filter.sort)));
   if (filter.descending) html += QStringLiteral("<input type=\"hidden\" name=\"order\" value=\"desc\">\n");
@@ -114,6 +137,15 @@ QString FilterForm(const FleetFilter& filter) {
               .arg(Bilingual(QStringLiteral("Prikaži"), QStringLiteral("Show")),
                    Bilingual(QStringLiteral("Poništi"), QStringLiteral("Clear")));
   return html;
+}
+
+// The dealer's code: for the maker's staff a link to that dealer's printers.
+QString DealerCell(const QString& dealer, const AccessScope& scope) {
+  if (dealer.isEmpty() || !scope.seesEveryPrinter())
+    return QStringLiteral("<td class=\"col-dealer\">%1</td>").arg(Html(dealer));
+  FleetFilter ofDealer;
+  ofDealer.dealer = dealer;
+  return QStringLiteral("<td class=\"col-dealer\"><a href=\"%1\">%2</a></td>").arg(Html(FleetLink(ofDealer)), Html(dealer));
 }
 
 QString HeaderRow(const FleetFilter& filter) {
@@ -132,6 +164,8 @@ QString HeaderRow(const FleetFilter& filter) {
                 .arg(QString::fromLatin1(ColumnName(info.column)), ariaSort, Html(FleetLink(sorted)),
                      Label(info.serbian, info.english), arrow);
   }
+  html += QStringLiteral("<th scope=\"col\" class=\"col-dealer\">%1</th>")
+              .arg(Bilingual(QStringLiteral("Serviser"), QStringLiteral("Dealer")));
   return html + QStringLiteral("</tr></thead>\n");
 }
 
@@ -145,7 +179,7 @@ QString Cell(const QString& value, bool red, bool number, const char* column) {
       .arg(classes.join(QLatin1Char(' ')), red ? QStringLiteral("<span class=\"mark\">!</span> ") : QString(), Html(value));
 }
 
-QString PrinterRow(const PrinterSummary& printer) {
+QString PrinterRow(const PrinterSummary& printer, const AccessScope& scope) {
   const DiagValues& v = printer.values;
   const PrinterFindings& f = printer.findings;
   QString html = QStringLiteral("<tr><th scope=\"row\" class=\"col-ibfm%1\">%2<a href=\"%3\">%4</a></th>")
@@ -162,6 +196,7 @@ QString PrinterRow(const PrinterSummary& printer) {
   html += Cell(v[kCp], false, false, "cp");
   html += Cell(DayText(printer.lastSeenMs), false, false, "last_seen");
   html += Cell(GroupedNumber(printer.recordCount), false, true, "records");
+  html += DealerCell(printer.dealer, scope);
   return html + QStringLiteral("</tr>\n");
 }
 
@@ -225,12 +260,12 @@ QString SerialText(const QString& ibfm) {
 
 QString FleetPageMain(const FleetView& view) {
   QString html = QStringLiteral("<h1>%1</h1>\n").arg(Bilingual(QStringLiteral("Štampači"), QStringLiteral("Printers")));
-  html += Counts(view) + FilterForm(view.filter) + RowsLine(view);
+  html += Counts(view) + FilterForm(view.filter, view.scope) + RowsLine(view);
   html += QStringLiteral("<table id=\"fleet\" class=\"fleet\">\n") + HeaderRow(view.filter) + QStringLiteral("<tbody>\n");
-  for (const PrinterSummary& printer : view.printers) html += PrinterRow(printer);
+  for (const PrinterSummary& printer : view.printers) html += PrinterRow(printer, view.scope);
   if (view.printers.empty())
     html += QStringLiteral("<tr><td colspan=\"%1\" class=\"none\">%2</td></tr>\n")
-                .arg(QString::number(std::size(kColumns)),
+                .arg(QString::number(std::size(kColumns) + 1),  // and the dealer's
                      Bilingual(QStringLiteral("Nijedan štampač ne odgovara"), QStringLiteral("No printer matches")));
   html += QStringLiteral("</tbody>\n</table>\n") + Pager(view);
   html += QStringLiteral("<p class=\"legend\"><span class=\"red\"><span class=\"mark\">!</span> %1</span>. %2</p>\n")

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "records/access_scope.h"
 #include "records/fleet_filter.h"
 #include "store/desk_store.h"
 #include "store/fleet_queries.h"
@@ -16,8 +17,9 @@ namespace pralix::desk {
 inline constexpr int kDefaultNotSeenDays = 90;
 
 struct FleetView {
+  AccessScope scope;   // whose view: an admin's also counts and filters printers assigned to no dealer
   FleetFilter filter;  // its page within 1..pages
-  FleetCounts counts;  // the whole fleet's
+  FleetCounts counts;  // the fleet's the scope sees
   int notSeenDays = kDefaultNotSeenDays;
   qint64 matching = 0;  // printers the filter finds
   std::vector<PrinterSummary> printers;  // this page's
@@ -25,7 +27,7 @@ struct FleetView {
 
 inline constexpr char kFleetTitle[] = "Štampači / Printers";
 
-// The page's main content (ids: counts, count-*, filter, q, rows, csv, fleet, prev, next).
+// The page's main content (ids: counts, count-*, filter, q, dealer, rows, csv, fleet, prev, next).
 QString FleetPageMain(const FleetView& view);
 
 // The link that shows the fleet with this filter: "/" or "/?...".

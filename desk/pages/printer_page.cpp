@@ -50,6 +50,7 @@ QString Identity(const PrinterSummary& p) {
   html += IdentityRow(Bilingual(QStringLiteral("Poslednji test"), QStringLiteral("Last test")), MinuteText(p.lastSeenMs));
   html += IdentityRow(Bilingual(QStringLiteral("Verzija alata"), QStringLiteral("Tool version")), p.toolVersion);
   html += IdentityRow(Bilingual(QStringLiteral("Zapisa"), QStringLiteral("Records")), GroupedNumber(p.recordCount));
+  html += IdentityRow(Bilingual(QStringLiteral("Serviser"), QStringLiteral("Dealer")), p.dealer, false, "identity-dealer");
   return html + QStringLiteral("</table>\n");
 }
 

@@ -30,6 +30,8 @@ struct AccessScope {
     return role == Role::Admin || (role == Role::DealerAdmin && ofDealer == dealer && !dealer.isEmpty());
   }
 
+  bool operator==(const AccessScope&) const = default;
+
   static AccessScope admin() { return {Role::Admin, QString()}; }
   static AccessScope ofDealer(Role role, const QString& dealer) { return {role, dealer}; }
 };

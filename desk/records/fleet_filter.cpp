@@ -3,6 +3,8 @@
 #include <QList>
 #include <QUrl>
 
+#include "records/access_scope.h"
+
 namespace pralix::desk {
 namespace {
 
@@ -75,6 +77,8 @@ FleetFilter ParseFleetFilter(const QByteArray& query) {
     for (const Finding f : kAllFindings)
       if (*finding == QLatin1String(FindingName(f))) filter.finding = f;
   filter.notSeenDays = NumberIn(QueryValue(query, "not_seen_days"), 0, kMaxNotSeenDays);
+  if (const std::optional<QString> dealer = QueryValue(query, "dealer"))
+    if (*dealer == QLatin1String(kNoDealer) || IsDealerCode(*dealer)) filter.dealer = *dealer;
   if (const std::optional<QString> sort = QueryValue(query, "sort"))
     for (const FleetColumn column : kAllFleetColumns)
       if (*sort == QLatin1String(ColumnName(column))) filter.sort = column;
@@ -88,6 +92,7 @@ QByteArray FleetQuery(const FleetFilter& filter) {
   if (!filter.search.isEmpty()) parts += "q=" + Encoded(filter.search);
   if (filter.finding) parts += "finding=" + FindingName(*filter.finding);
   if (filter.notSeenDays) parts += "not_seen_days=" + QByteArray::number(*filter.notSeenDays);
+  if (filter.dealer) parts += "dealer=" + Encoded(*filter.dealer);
   if (filter.sort != FleetColumn::Ibfm) parts += "sort=" + ColumnName(filter.sort);
   if (filter.descending) parts += "order=desc";
   if (filter.page != 1) parts += "page=" + QByteArray::number(filter.page);

@@ -1,7 +1,8 @@
 #pragma once
 // What a view of the fleet asks for, read from a URL's query: a search
-// text, one finding, "not seen for N days", a sort column and order, and a
-// page.  The fleet page, the API and the CSV export read the same
+// text, one finding, "not seen for N days", one dealer's printers (or those
+// assigned to none), a sort column and order, and a page.  Who is looking
+// is not part of it: the viewer's AccessScope goes to the queries beside it.  The fleet page, the API and the CSV export read the same
 // parameters here; a value that is not understood falls back to its default,
 // so a hand-edited link still shows a page.
 
@@ -29,10 +30,15 @@ inline constexpr FleetColumn kAllFleetColumns[] = {
     FleetColumn::FreeZ,    FleetColumn::Articles,  FleetColumn::TaxGroups,       FleetColumn::ClockDifference,
     FleetColumn::Port,     FleetColumn::LastTest,  FleetColumn::Records};
 
+// The dealer filter's value for printers assigned to no dealer: lower
+// case, so no dealer's code can be it.
+inline constexpr char kNoDealer[] = "none";
+
 struct FleetFilter {
   QString search;                   // in the serial or the PIB; empty: every printer
   std::optional<Finding> finding;   // only printers with this finding
   std::optional<int> notSeenDays;   // only printers last seen more than N days ago
+  std::optional<QString> dealer;    // only this dealer's printers (its code), or kNoDealer
   FleetColumn sort = FleetColumn::Ibfm;
   bool descending = false;
   int page = 1;                     // 1-based, pages of kFleetPageSize
@@ -40,7 +46,7 @@ struct FleetFilter {
   bool operator==(const FleetFilter&) const = default;
 };
 
-// Parameter names and values: q, finding, not_seen_days, sort, order, page.
+// Parameter names and values: q, finding, not_seen_days, dealer, sort, order, page.
 FleetFilter ParseFleetFilter(const QByteArray& query);
 // The query (without "?") that ParseFleetFilter reads back as the filter;
 // parameters at their default are left out.

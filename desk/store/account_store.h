@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "records/access_scope.h"
 #include "store/desk_store.h"
 #include "store/login_counts.h"
 
@@ -25,12 +26,16 @@ struct SessionEntry {
   QByteArray csrfToken;
   qint64 createdMs = 0;
   qint64 lastUsedMs = 0;
+  AccessScope scope;  // the user's role and dealer as they stand now
 };
 
 struct TokenEntry {
   QString name;
   qint64 createdMs = 0;
   std::optional<qint64> lastUsedMs;
+  // A dealer's token sees what its technicians see; one without a dealer
+  // is the maker's, an admin's.
+  AccessScope scope;
 };
 
 class AccountStore {
@@ -47,6 +52,7 @@ class AccountStore {
 
   // The user must exist.
   virtual void addSession(const QByteArray& idHash, const QString& user, const QByteArray& csrfToken, qint64 nowMs) = 0;
+  // Nothing for a session of a disabled user.
   virtual std::optional<SessionEntry> session(const QByteArray& idHash) = 0;
   virtual void touchSession(const QByteArray& idHash, qint64 nowMs) = 0;
   virtual void removeSession(const QByteArray& idHash) = 0;

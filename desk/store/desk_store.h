@@ -35,6 +35,7 @@ struct PrinterSummary {
   qint64 lastSeenMs = 0;
   qint64 recordCount = 0;
   PrinterFindings findings;
+  QString dealer;  // the code of the dealer it is assigned to; empty for none
 };
 
 class DeskStore {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "records/access_scope.h"
 #include "records/fleet_filter.h"
 #include "store/desk_store.h"
 
@@ -28,10 +29,10 @@ struct FleetBatch {
 class FleetExportReader {
  public:
   virtual ~FleetExportReader() = default;
-  // At most limit printers after the cursor (from the first without one);
-  // the filter's page is not used.  Throws StoreFailure.
-  virtual FleetBatch batchAfter(const FleetFilter& filter, qint64 nowMs, const std::optional<FleetCursor>& after,
-                                int limit) = 0;
+  // At most limit printers of the scope after the cursor (from the first
+  // without one); the filter's page is not used.  Throws StoreFailure.
+  virtual FleetBatch batchAfter(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
+                                const std::optional<FleetCursor>& after, int limit) = 0;
 };
 
 }  // namespace pralix::desk

@@ -20,7 +20,8 @@ QString PrinterColumns() {
   for (const char* name : kDiagDataFieldNames) names += QString::fromLatin1(name);
   return names.join(QStringLiteral(", ")) +
          QStringLiteral(", tool_version, first_seen, last_seen, record_count, free_daily_reports, articles,"
-                        " clock_minutes, free_daily_reports_low, articles_high, serial_unknown, clock_off, firmware_unknown");
+                        " clock_minutes, free_daily_reports_low, articles_high, serial_unknown, clock_off, firmware_unknown,"
+                        " dealer");
 }
 
 PrinterSummary PrinterAt(const QSqlQuery& query) {
@@ -39,6 +40,7 @@ PrinterSummary PrinterAt(const QSqlQuery& query) {
   printer.findings.serialUnknown = query.value(column++).toInt() != 0;
   printer.findings.clockOff = query.value(column++).toInt() != 0;
   printer.findings.firmwareUnknown = query.value(column++).toInt() != 0;
+  printer.dealer = query.value(column++).toString();
   return printer;
 }
 
@@ -57,9 +59,35 @@ QString FilterSql::where() const {
   return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-FilterSql FilterTerms(const FleetFilter& filter, qint64 nowMs, const SqlDialect& dialect, bool indexed) {
+bool NarrowsToADealer(const AccessScope& scope, const FleetFilter& filter) {
+  return !scope.seesEveryPrinter() || filter.dealer.has_value();
+}
+
+// A text column no index serves: "dealer || ''" is the same text, or NULL
+// for NULL, on both databases ("+column" is for numbers only on PostgreSQL).
+FilterSql ScopeTerms(const AccessScope& scope, TermIndexes indexes) {
   FilterSql sql;
-  const QString plain = indexed ? QString() : QStringLiteral("+");
+  if (scope.seesEveryPrinter()) return sql;
+  const QString dealer = indexes == TermIndexes::None ? QStringLiteral("(dealer || '')") : QStringLiteral("dealer");
+  // A dealer's role without a dealer binds an empty code, which no printer has.
+  sql.terms += dealer + QStringLiteral(" = ?");
+  sql.values << Text(scope.dealer);
+  return sql;
+}
+
+FilterSql FilterTerms(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs, const SqlDialect& dialect,
+                      TermIndexes indexes) {
+  FilterSql sql = ScopeTerms(scope, indexes);
+  const QString dealer = indexes == TermIndexes::None ? QStringLiteral("(dealer || '')") : QStringLiteral("dealer");
+  if (filter.dealer) {
+    if (*filter.dealer == QLatin1String(kNoDealer)) {
+      sql.terms += dealer + QStringLiteral(" IS NULL");
+    } else {
+      sql.terms += dealer + QStringLiteral(" = ?");
+      sql.values << Text(*filter.dealer);
+    }
+  }
+  const QString plain = indexes == TermIndexes::All ? QString() : QStringLiteral("+");
   if (!filter.search.isEmpty()) {
     sql.terms += QStringLiteral("(%1 OR %2)").arg(dialect.likeIgnoringAsciiCase(QStringLiteral("ibfm")),
                                                   dialect.likeIgnoringAsciiCase(QStringLiteral("pib")));

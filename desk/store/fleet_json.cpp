@@ -27,6 +27,7 @@ QByteArray PrintersJson(const std::vector<PrinterSummary>& printers) {
     object.insert(QStringLiteral("first_seen"), FormatRfc3339(printer.firstSeenMs));
     object.insert(QStringLiteral("last_seen"), FormatRfc3339(printer.lastSeenMs));
     object.insert(QStringLiteral("records"), double(printer.recordCount));
+    object.insert(QStringLiteral("dealer"), printer.dealer.isEmpty() ? QJsonValue() : QJsonValue(printer.dealer));
     array.append(object);
   }
   return QJsonDocument(array).toJson(QJsonDocument::Indented);

@@ -29,23 +29,25 @@ class ReconnectingFleetQueries : public FleetQueries {
   }
 
  public:
-  FleetCounts counts(qint64 notSeenBeforeMs) override {
-    return read([&](FleetQueries& q) { return q.counts(notSeenBeforeMs); });
+  FleetCounts counts(const AccessScope& scope, qint64 notSeenBeforeMs) override {
+    return read([&](FleetQueries& q) { return q.counts(scope, notSeenBeforeMs); });
   }
-  qint64 countMatching(const FleetFilter& filter, qint64 nowMs) override {
-    return read([&](FleetQueries& q) { return q.countMatching(filter, nowMs); });
+  qint64 countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) override {
+    return read([&](FleetQueries& q) { return q.countMatching(scope, filter, nowMs); });
   }
-  std::vector<PrinterSummary> printers(const FleetFilter& filter, qint64 nowMs, qint64 offset, int limit) override {
-    return read([&](FleetQueries& q) { return q.printers(filter, nowMs, offset, limit); });
+  std::vector<PrinterSummary> printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs, qint64 offset,
+                                       int limit) override {
+    return read([&](FleetQueries& q) { return q.printers(scope, filter, nowMs, offset, limit); });
   }
-  std::optional<PrinterSummary> printer(const QString& ibfm) override {
-    return read([&](FleetQueries& q) { return q.printer(ibfm); });
+  std::optional<PrinterSummary> printer(const AccessScope& scope, const QString& ibfm) override {
+    return read([&](FleetQueries& q) { return q.printer(scope, ibfm); });
   }
-  std::vector<ListedRecord> recentRecords(const QString& ibfm, qint64 offset, int limit) override {
-    return read([&](FleetQueries& q) { return q.recentRecords(ibfm, offset, limit); });
+  std::vector<ListedRecord> recentRecords(const AccessScope& scope, const QString& ibfm, qint64 offset,
+                                          int limit) override {
+    return read([&](FleetQueries& q) { return q.recentRecords(scope, ibfm, offset, limit); });
   }
-  std::optional<QByteArray> rawBody(const QString& ibfm, qint64 recordId) override {
-    return read([&](FleetQueries& q) { return q.rawBody(ibfm, recordId); });
+  std::optional<QByteArray> rawBody(const AccessScope& scope, const QString& ibfm, qint64 recordId) override {
+    return read([&](FleetQueries& q) { return q.rawBody(scope, ibfm, recordId); });
   }
 
  private:

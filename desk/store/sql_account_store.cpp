@@ -12,6 +12,17 @@ std::optional<qint64> OptionalInt64(const QVariant& value) {
   return value.toLongLong();
 }
 
+// A user's scope from its role and dealer columns.  A role this desk does
+// not know reads as a technician's: it sees its dealer's printers at most.
+AccessScope UserScope(const QVariant& role, const QVariant& dealer) {
+  return {ParseRole(role.toString()).value_or(Role::Technician), dealer.toString()};
+}
+
+// A token with a dealer sees what that dealer's technicians see.
+AccessScope TokenScope(const QVariant& dealer) {
+  return dealer.isNull() ? AccessScope::admin() : AccessScope::ofDealer(Role::Technician, dealer.toString());
+}
+
 }  // namespace
 
 SqlAccountStore::SqlAccountStore(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection)
@@ -78,12 +89,14 @@ void SqlAccountStore::addSession(const QByteArray& idHash, const QString& user, 
 }
 
 std::optional<SessionEntry> SqlAccountStore::session(const QByteArray& idHash) {
-  QSqlQuery query = run(QStringLiteral("SELECT users.name, sessions.csrf_token, sessions.created_at, sessions.last_used_at"
-                                       " FROM sessions JOIN users ON users.id = sessions.user_id WHERE sessions.id_hash = ?"),
+  QSqlQuery query = run(QStringLiteral("SELECT users.name, sessions.csrf_token, sessions.created_at, sessions.last_used_at,"
+                                       " users.role, users.dealer"
+                                       " FROM sessions JOIN users ON users.id = sessions.user_id"
+                                       " WHERE sessions.id_hash = ? AND users.disabled = 0"),
                         {QString::fromLatin1(idHash)});
   if (!query.next()) return std::nullopt;
   return SessionEntry{query.value(0).toString(), query.value(1).toString().toLatin1(), query.value(2).toLongLong(),
-                      query.value(3).toLongLong()};
+                      query.value(3).toLongLong(), UserScope(query.value(4), query.value(5))};
 }
 
 void SqlAccountStore::touchSession(const QByteArray& idHash, qint64 nowMs) {
@@ -160,18 +173,21 @@ bool SqlAccountStore::removeToken(const QString& name) {
 }
 
 std::vector<TokenEntry> SqlAccountStore::tokens() {
-  QSqlQuery query = run(QStringLiteral("SELECT name, created_at, last_used_at FROM api_tokens ORDER BY name"), {});
+  QSqlQuery query = run(QStringLiteral("SELECT name, created_at, last_used_at, dealer FROM api_tokens ORDER BY name"), {});
   std::vector<TokenEntry> tokens;
   while (query.next())
-    tokens.push_back({query.value(0).toString(), query.value(1).toLongLong(), OptionalInt64(query.value(2))});
+    tokens.push_back({query.value(0).toString(), query.value(1).toLongLong(), OptionalInt64(query.value(2)),
+                      TokenScope(query.value(3))});
   return tokens;
 }
 
 std::optional<TokenEntry> SqlAccountStore::tokenByHash(const QByteArray& tokenHash) {
-  QSqlQuery query = run(QStringLiteral("SELECT name, created_at, last_used_at FROM api_tokens WHERE token_hash = ?"),
-                        {QString::fromLatin1(tokenHash)});
+  QSqlQuery query =
+      run(QStringLiteral("SELECT name, created_at, last_used_at, dealer FROM api_tokens WHERE token_hash = ?"),
+          {QString::fromLatin1(tokenHash)});
   if (!query.next()) return std::nullopt;
-  return TokenEntry{query.value(0).toString(), query.value(1).toLongLong(), OptionalInt64(query.value(2))};
+  return TokenEntry{query.value(0).toString(), query.value(1).toLongLong(), OptionalInt64(query.value(2)),
+                    TokenScope(query.value(3))};
 }
 
 void SqlAccountStore::touchToken(const QString& name, qint64 nowMs) {

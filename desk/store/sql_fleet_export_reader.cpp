@@ -20,12 +20,13 @@ bool SortsByExpression(FleetColumn column) {
 SqlFleetExportReader::SqlFleetExportReader(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection)
     : dialect_(std::move(dialect)), connection_(std::move(connection)) {}
 
-FleetBatch SqlFleetExportReader::batchAfter(const FleetFilter& filter, qint64 nowMs,
+FleetBatch SqlFleetExportReader::batchAfter(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
                                             const std::optional<FleetCursor>& after, int limit) {
   const QString sortKey = SortExpression(filter.sort);
   const bool byIbfm = filter.sort == FleetColumn::Ibfm;
   // The fleet page's own filter terms, then the batch's start after the cursor.
-  FilterSql filterSql = FilterTerms(filter, nowMs, *dialect_);
+  const TermIndexes indexes = NarrowsToADealer(scope, filter) ? TermIndexes::DealerOnly : TermIndexes::All;
+  FilterSql filterSql = FilterTerms(scope, filter, nowMs, *dialect_, indexes);
   QStringList& terms = filterSql.terms;
   QVariantList& values = filterSql.values;
   const QString beyond = filter.descending ? QStringLiteral("<") : QStringLiteral(">");
@@ -56,7 +57,7 @@ FleetBatch SqlFleetExportReader::batchAfter(const FleetFilter& filter, qint64 no
   query.addBindValue(limit);
   Execute(query);
   FleetBatch batch;
-  const int keyColumn = kDiagDataFieldCount + 12;
+  const int keyColumn = kPrinterColumnCount;
   while (query.next()) {
     batch.printers.push_back(PrinterAt(query));
     batch.last = FleetCursor{query.value(keyColumn), batch.printers.back().values[kIbfm]};

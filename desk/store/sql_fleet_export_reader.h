@@ -1,7 +1,8 @@
 #pragma once
 // The export's batches over Qt SQL on its own connection.  The filter and
 // the sort follow the fleet page's (SortExpression, the same conditions),
-// with (sort value, ibfm) as the key each batch starts after.
+// with (sort value, ibfm) as the key each batch starts after; a dealer's
+// scope (or the dealer filter) reads through printers_by_dealer.
 
 #include <memory>
 
@@ -16,8 +17,8 @@ class SqlFleetExportReader : public FleetExportReader {
  public:
   SqlFleetExportReader(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection);
 
-  FleetBatch batchAfter(const FleetFilter& filter, qint64 nowMs, const std::optional<FleetCursor>& after,
-                        int limit) override;
+  FleetBatch batchAfter(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
+                        const std::optional<FleetCursor>& after, int limit) override;
 
  private:
   std::unique_ptr<SqlDialect> dialect_;

@@ -23,6 +23,17 @@ void BindAll(QSqlQuery& query, const QVariantList& values) {
   for (const QVariant& value : values) query.addBindValue(value);
 }
 
+// A record is the scope's when its printer is: records carry no dealer, so
+// the printer's row is asked by its key.  Nothing for an admin.
+FilterSql RecordInScope(const AccessScope& scope) {
+  FilterSql sql = ScopeTerms(scope);
+  if (sql.terms.isEmpty()) return sql;
+  // Inside the subquery "dealer" is the printer's: the nearest table's column.
+  sql.terms = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM printers WHERE printers.ibfm = records.ibfm AND %1)")
+                              .arg(sql.terms.join(QStringLiteral(" AND ")))};
+  return sql;
+}
+
 }  // namespace
 
 bool SortsAsText(FleetColumn column) {
@@ -81,6 +92,18 @@ QString ContainsPattern(const QString& text) {
   return pattern + QLatin1Char('%');
 }
 
+FleetPageRead ChooseFleetPageRead(const AccessScope& scope, const FleetFilter& filter, qint64 matching,
+                                  qint64 fewMatches) {
+  const bool narrowed = NarrowsToADealer(scope, filter);
+  // (dealer, ibfm) finds a dealer's printers in the order asked for.
+  if (narrowed && filter.sort == FleetColumn::Ibfm) return {FleetPlan::WalkSortIndex, TermIndexes::DealerOnly};
+  // Few match: the dealer's or the filter's index finds them and they are sorted.
+  if (filter.search.isEmpty() && (narrowed || filter.finding || filter.notSeenDays) && matching <= fewMatches)
+    return {FleetPlan::NarrowThenSort, narrowed ? TermIndexes::DealerOnly : TermIndexes::All};
+  // Many match: the sort's index is walked.
+  return {FleetPlan::WalkSortIndex, TermIndexes::None};
+}
+
 qint64 NotSeenBeforeMs(qint64 nowMs, int days) { return nowMs - qint64(days) * 24 * 60 * 60 * 1000; }
 
 qint64 FleetCounts::of(Finding finding) const {
@@ -106,25 +129,36 @@ qint64 SqlFleetQueries::count(const QString& where, const QVariantList& values) 
   return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-// One count per finding, each over its own flag index, rather than one
-// scan of the whole table.
-FleetCounts SqlFleetQueries::counts(qint64 notSeenBeforeMs) {
+// One count per finding.  The maker's run over each flag's own index rather
+// than one scan of the whole table; a dealer's read its printers through
+// printers_by_dealer and check each one's flag, a few hundred rows however
+// large the fleet.
+FleetCounts SqlFleetQueries::counts(const AccessScope& scope, qint64 notSeenBeforeMs) {
+  const auto countWith = [&](const QString& term, const QVariantList& values) {
+    FilterSql sql = ScopeTerms(scope);
+    if (!term.isEmpty()) sql.terms += term;
+    sql.values += values;
+    return count(sql.where(), sql.values);
+  };
+  const QString plain = scope.seesEveryPrinter() ? QString() : QStringLiteral("+");
   FleetCounts counts;
-  counts.printers = count(QString(), {});
+  counts.printers = countWith(QString(), {});
   qint64* const ofFinding[] = {&counts.freeZLow, &counts.articlesHigh, &counts.serialUnknown, &counts.clockOff,
                                &counts.firmwareUnknown};
   for (std::size_t i = 0; i < std::size(kAllFindings); ++i)
-    *ofFinding[i] = count(QStringLiteral(" WHERE ") + FindingColumn(kAllFindings[i]) + QStringLiteral(" = 1"), {});
-  counts.notSeen = count(QStringLiteral(" WHERE last_seen < ?"), {qlonglong(notSeenBeforeMs)});
+    *ofFinding[i] = countWith(plain + FindingColumn(kAllFindings[i]) + QStringLiteral(" = 1"), {});
+  counts.notSeen = countWith(QStringLiteral("last_seen < ?"), {qlonglong(notSeenBeforeMs)});
+  if (scope.seesEveryPrinter()) counts.unassigned = countWith(QStringLiteral("dealer IS NULL"), {});
   return counts;
 }
 
 // A search looks at every row once: it collects the serials it finds, up
 // to fewMatches_, so that the page reads those rows by key instead of
 // scanning again; only a search that finds more is counted by a second scan.
-SqlFleetQueries::Matches SqlFleetQueries::findMatches(const FleetFilter& filter, qint64 nowMs) {
-  const FilterSql condition = FilterTerms(filter, nowMs, *dialect_);
-  Matches matches{filter, nowMs, 0, std::nullopt};
+SqlFleetQueries::Matches SqlFleetQueries::findMatches(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) {
+  const TermIndexes indexes = NarrowsToADealer(scope, filter) ? TermIndexes::DealerOnly : TermIndexes::All;
+  const FilterSql condition = FilterTerms(scope, filter, nowMs, *dialect_, indexes);
+  Matches matches{scope, filter, nowMs, 0, std::nullopt};
   matches.filter.page = 1;
   if (!filter.search.isEmpty()) {
     QSqlQuery query(connection_->database());
@@ -145,43 +179,41 @@ SqlFleetQueries::Matches SqlFleetQueries::findMatches(const FleetFilter& filter,
   return matches;
 }
 
-qint64 SqlFleetQueries::countMatching(const FleetFilter& filter, qint64 nowMs) {
-  lastMatches_ = findMatches(filter, nowMs);
+qint64 SqlFleetQueries::countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) {
+  lastMatches_ = findMatches(scope, filter, nowMs);
   return lastMatches_->count;
 }
 
-std::vector<PrinterSummary> SqlFleetQueries::printers(const FleetFilter& filter, qint64 nowMs, qint64 offset, int limit) {
+std::vector<PrinterSummary> SqlFleetQueries::printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
+                                                      qint64 offset, int limit) {
   // A page is read right after its count ("rows x-y of N"): what that count
   // found is used once, here, rather than found again.
   FleetFilter key = filter;
   key.page = 1;
   std::optional<Matches> last = std::exchange(lastMatches_, std::nullopt);
-  const Matches matches = last && last->filter == key && last->nowMs == nowMs ? std::move(*last) : findMatches(filter, nowMs);
+  const Matches matches = last && last->scope == scope && last->filter == key && last->nowMs == nowMs
+                              ? std::move(*last)
+                              : findMatches(scope, filter, nowMs);
 
-  QString where;
-  QVariantList values;
+  FilterSql condition;
   FleetPlan plan = FleetPlan::NarrowThenSort;
   if (matches.ibfms) {
     if (offset >= matches.ibfms->size()) return {};
+    // The scope again, though the serials were found within it.
+    condition = ScopeTerms(scope);
     QStringList marks;
-    for (const QString& ibfm : *matches.ibfms) marks += QStringLiteral("?"), values << ibfm;
-    where = QStringLiteral(" WHERE ibfm IN (%1)").arg(marks.join(QLatin1Char(',')));
+    for (const QString& ibfm : *matches.ibfms) marks += QStringLiteral("?"), condition.values << ibfm;
+    condition.terms += QStringLiteral("ibfm IN (%1)").arg(marks.join(QLatin1Char(',')));
   } else {
-    // Many match: the sort's index is walked; few: the filter's index finds them.
-    if (filter.search.isEmpty() && (filter.finding || filter.notSeenDays) && matches.count <= fewMatches_) {
-      plan = FleetPlan::NarrowThenSort;
-    } else {
-      plan = FleetPlan::WalkSortIndex;
-    }
-    const FilterSql condition = FilterTerms(filter, nowMs, *dialect_, plan == FleetPlan::NarrowThenSort);
-    where = condition.where();
-    values = condition.values;
+    const FleetPageRead read = ChooseFleetPageRead(scope, filter, matches.count, fewMatches_);
+    plan = read.plan;
+    condition = FilterTerms(scope, filter, nowMs, *dialect_, read.indexes);
   }
   QSqlQuery query(connection_->database());
   query.setForwardOnly(true);
   Prepare(query, QStringLiteral("SELECT %1 FROM printers%2 ORDER BY %3 LIMIT ? OFFSET ?")
-                     .arg(PrinterColumns(), where, FleetOrderBy(filter, plan)));
-  BindAll(query, values);
+                     .arg(PrinterColumns(), condition.where(), FleetOrderBy(filter, plan)));
+  BindAll(query, condition.values);
   query.addBindValue(limit);
   query.addBindValue(qlonglong(offset));
   Execute(query);
@@ -190,23 +222,29 @@ std::vector<PrinterSummary> SqlFleetQueries::printers(const FleetFilter& filter,
   return printers;
 }
 
-std::optional<PrinterSummary> SqlFleetQueries::printer(const QString& ibfm) {
+std::optional<PrinterSummary> SqlFleetQueries::printer(const AccessScope& scope, const QString& ibfm) {
+  FilterSql condition = ScopeTerms(scope);
+  condition.terms.prepend(QStringLiteral("ibfm = ?"));
+  condition.values.prepend(Text(ibfm));
   QSqlQuery query(connection_->database());
-  Prepare(query, QStringLiteral("SELECT %1 FROM printers WHERE ibfm = ?").arg(PrinterColumns()));
-  query.addBindValue(Text(ibfm));
+  Prepare(query, QStringLiteral("SELECT %1 FROM printers%2").arg(PrinterColumns(), condition.where()));
+  BindAll(query, condition.values);
   Execute(query);
   if (!query.next()) return std::nullopt;
   return PrinterAt(query);
 }
 
-std::vector<ListedRecord> SqlFleetQueries::recentRecords(const QString& ibfm, qint64 offset, int limit) {
+std::vector<ListedRecord> SqlFleetQueries::recentRecords(const AccessScope& scope, const QString& ibfm, qint64 offset,
+                                                         int limit) {
+  const FilterSql inScope = RecordInScope(scope);
   QSqlQuery query(connection_->database());
   query.setForwardOnly(true);
   // Down the (ibfm, seen_at, id) index from its end: never more rows than asked for.
-  Prepare(query, QStringLiteral("SELECT id, received_at, tested_at, tool_version, %1 FROM records WHERE ibfm = ?"
+  Prepare(query, QStringLiteral("SELECT id, received_at, tested_at, tool_version, %1 FROM records WHERE ibfm = ?%2"
                                 " ORDER BY seen_at DESC, id DESC LIMIT ? OFFSET ?")
-                     .arg(ValueColumns()));
+                     .arg(ValueColumns(), inScope.terms.isEmpty() ? QString() : QStringLiteral(" AND ") + inScope.terms.first()));
   query.addBindValue(Text(ibfm));
+  BindAll(query, inScope.values);
   query.addBindValue(limit);
   query.addBindValue(qlonglong(offset));
   Execute(query);
@@ -223,11 +261,14 @@ std::vector<ListedRecord> SqlFleetQueries::recentRecords(const QString& ibfm, qi
   return records;
 }
 
-std::optional<QByteArray> SqlFleetQueries::rawBody(const QString& ibfm, qint64 recordId) {
+std::optional<QByteArray> SqlFleetQueries::rawBody(const AccessScope& scope, const QString& ibfm, qint64 recordId) {
+  const FilterSql inScope = RecordInScope(scope);
   QSqlQuery query(connection_->database());
-  Prepare(query, QStringLiteral("SELECT raw_body FROM records WHERE id = ? AND ibfm = ?"));
+  Prepare(query, QStringLiteral("SELECT raw_body FROM records WHERE id = ? AND ibfm = ?%1")
+                     .arg(inScope.terms.isEmpty() ? QString() : QStringLiteral(" AND ") + inScope.terms.first()));
   query.addBindValue(qlonglong(recordId));
   query.addBindValue(Text(ibfm));
+  BindAll(query, inScope.values);
   Execute(query);
   if (!query.next()) return std::nullopt;
   return query.value(0).toByteArray();

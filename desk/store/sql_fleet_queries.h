@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "store/fleet_filter_sql.h"
 #include "store/fleet_queries.h"
 #include "store/sql_connection.h"
 #include "store/sql_dialect.h"
@@ -16,9 +17,21 @@ namespace pralix::desk {
 // How a page of the fleet is read: down the sort's index, each row checked
 // against the filter (cheap when many match), or the filter's index finds
 // the few that match and they are sorted (cheap when few do).  SQLite
-// without statistics guesses which wrongly often enough to be told.
+// without statistics guesses which wrongly often enough to be told.  A
+// dealer's page sorted by serial runs down printers_by_dealer_ibfm, which
+// is both at once.
 enum class FleetPlan { WalkSortIndex, NarrowThenSort };
 inline constexpr qint64 kFewMatches = 2000;
+
+// How a page is read when its matches are not known by serial: the plan,
+// and which of the filter's terms an index may serve.
+struct FleetPageRead {
+  FleetPlan plan;
+  TermIndexes indexes;
+};
+// matching: how many printers the scope and filter find.
+FleetPageRead ChooseFleetPageRead(const AccessScope& scope, const FleetFilter& filter, qint64 matching,
+                                  qint64 fewMatches = kFewMatches);
 
 class SqlFleetQueries : public FleetQueries {
  public:
@@ -28,22 +41,25 @@ class SqlFleetQueries : public FleetQueries {
   SqlFleetQueries(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection,
                   qint64 fewMatches = kFewMatches);
 
-  FleetCounts counts(qint64 notSeenBeforeMs) override;
-  qint64 countMatching(const FleetFilter& filter, qint64 nowMs) override;
-  std::vector<PrinterSummary> printers(const FleetFilter& filter, qint64 nowMs, qint64 offset, int limit) override;
-  std::optional<PrinterSummary> printer(const QString& ibfm) override;
-  std::vector<ListedRecord> recentRecords(const QString& ibfm, qint64 offset, int limit) override;
-  std::optional<QByteArray> rawBody(const QString& ibfm, qint64 recordId) override;
+  FleetCounts counts(const AccessScope& scope, qint64 notSeenBeforeMs) override;
+  qint64 countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) override;
+  std::vector<PrinterSummary> printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs, qint64 offset,
+                                       int limit) override;
+  std::optional<PrinterSummary> printer(const AccessScope& scope, const QString& ibfm) override;
+  std::vector<ListedRecord> recentRecords(const AccessScope& scope, const QString& ibfm, qint64 offset,
+                                          int limit) override;
+  std::optional<QByteArray> rawBody(const AccessScope& scope, const QString& ibfm, qint64 recordId) override;
 
  private:
   // How many printers a filter finds; for a search that finds few, which.
   struct Matches {
+    AccessScope scope;
     FleetFilter filter;  // its page 1
     qint64 nowMs;
     qint64 count;
     std::optional<QStringList> ibfms;
   };
-  Matches findMatches(const FleetFilter& filter, qint64 nowMs);
+  Matches findMatches(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs);
   qint64 count(const QString& where, const QVariantList& values);
 
   std::unique_ptr<SqlDialect> dialect_;

@@ -182,7 +182,10 @@ TEST_P(AccountsTest, RemovingAUserEndsTheirSessionsAndTokensAreKeptAsHashes) {
   ASSERT_TRUE(store_->addToken(QStringLiteral("monitor"), Sha256Hex(token), kT0));
   EXPECT_FALSE(store_->addToken(QStringLiteral("monitor"), Sha256Hex("pdt_other"), kT0));
   now_ = kT0 + kMinute;
-  EXPECT_EQ(tokens.check(token), QStringLiteral("monitor"));
+  const std::optional<TokenEntry> checked = tokens.check(token);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->name, QStringLiteral("monitor"));
+  EXPECT_TRUE(checked->scope.seesEveryPrinter()) << "a token without a dealer is an admin's";
   EXPECT_EQ(store_->tokens().at(0).lastUsedMs, kT0 + kMinute);
   EXPECT_FALSE(tokens.check(Sha256Hex(token))) << "the stored hash is no token";
   EXPECT_FALSE(tokens.check(token.chopped(1)));

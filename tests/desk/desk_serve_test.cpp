@@ -109,7 +109,8 @@ TEST(DeskServe, KeepsTheBodyByteForByteAndTheCommandLineShowsIt) {
   const QJsonObject printer = QJsonDocument::fromJson(printers.out).array().at(0).toObject();
   EXPECT_EQ(KeySet(printer),
             (QSet<QString>{"ibfm", "pib", "fw", "jx", "tg", "bpdi", "plu", "cp", "diff", "header", "first_seen",
-                           "last_seen", "records"}));
+                           "last_seen", "records", "dealer"}));
+  EXPECT_TRUE(printer.value("dealer").isNull());  // assigned to no dealer
   EXPECT_EQ(printer.value("records").toInt(), 2);
   EXPECT_EQ(printer.value("first_seen").toString(), "2026-12-09T08:15:02.000Z");
   EXPECT_EQ(printer.value("last_seen"), last.value("received_at"));

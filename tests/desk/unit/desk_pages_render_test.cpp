@@ -230,7 +230,7 @@ TEST(FleetPageMain, EscapesTillValuesMarksRedOnesAndLinksEachCountAndColumn) {
   EXPECT_TRUE(html.contains(QStringLiteral("aria-sort=\"ascending\"><a href=\"/?%1&amp;sort=bpdi&amp;order=desc\">").arg(filterQuery)));
   EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/?%1&amp;sort=plu\">").arg(filterQuery)));
   EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/?%1\">").arg(filterQuery)));  // ibfm, the default sort
-  EXPECT_EQ(Occurrences(html, QStringLiteral("<th scope=\"col\"")), 11);
+  EXPECT_EQ(Occurrences(html, QStringLiteral("<th scope=\"col\"")), 12);  // the dealer's too, not a sort
   // Rows 101-102 of 250, both neighbours, the CSV of the same filter.
   EXPECT_TRUE(html.contains(QStringLiteral("data-first=\"101\" data-last=\"102\" data-total=\"250\"")));
   EXPECT_TRUE(html.contains(QStringLiteral("id=\"prev\" rel=\"prev\" href=\"/?%1&amp;sort=bpdi\"").arg(filterQuery)));
@@ -300,6 +300,36 @@ TEST(FleetPageMain, NamesAPrinterWithoutSerialAndShowsHiddenCharactersAsCodes) {
   EXPECT_TRUE(html.contains(QString::fromUtf8("1.22⟨U+202E⟩RS</td>")));
   EXPECT_TRUE(html.contains(QString::fromUtf8("<td class=\"col-jx\">⟨U+200B⟩10.0⟨U+2066⟩</td>")));
   for (const QChar c : html) ASSERT_FALSE(IsHiddenCharacter(c) && c != u'\n') << int(c.unicode());
+}
+
+// The maker's staff count and choose printers assigned to no dealer and
+// follow a dealer's code to its printers; a dealer's people see the code
+// and nothing of other dealers'.
+TEST(FleetPageMain, AnAdminCountsAndFiltersByDealerADealersPeopleDoNot) {
+  FleetView view;
+  view.counts.printers = 2;
+  view.counts.unassigned = 7;
+  view.matching = 2;
+  view.filter.dealer = QStringLiteral("SR-01");
+  view.printers = {Printer(test::SampleValues(QStringLiteral("AG1")), 1), Printer(test::SampleValues(QStringLiteral("AG2")), 1)};
+  view.printers[0].dealer = QStringLiteral("SR-01");
+  const QString admin = FleetPageMain(view);
+  EXPECT_TRUE(admin.contains(QStringLiteral("id=\"count-unassigned\" data-count=\"7\" href=\"/?dealer=none\">7 ")));
+  EXPECT_TRUE(admin.contains(QStringLiteral("<td class=\"col-dealer\"><a href=\"/?dealer=SR-01\">SR-01</a></td></tr>")));
+  EXPECT_TRUE(admin.contains(QStringLiteral("<td class=\"col-dealer\"></td></tr>")));
+  EXPECT_TRUE(admin.contains(QStringLiteral("<option value=\"SR-01\" selected>SR-01</option>")));
+  EXPECT_TRUE(admin.contains(QStringLiteral("<option value=\"none\">")));
+  // Sorting and paging keep the dealer chosen.
+  EXPECT_TRUE(admin.contains(QStringLiteral("href=\"/?dealer=SR-01&amp;sort=pib\"")));
+  EXPECT_TRUE(admin.contains(QStringLiteral("id=\"csv\" href=\"/printers.csv?dealer=SR-01\"")));
+
+  view.scope = AccessScope::ofDealer(Role::Technician, QStringLiteral("SR-01"));
+  view.filter.dealer.reset();
+  const QString technician = FleetPageMain(view);
+  EXPECT_FALSE(technician.contains(QStringLiteral("count-unassigned")));
+  EXPECT_FALSE(technician.contains(QStringLiteral("id=\"dealer\"")));
+  EXPECT_TRUE(technician.contains(QStringLiteral("<td class=\"col-dealer\">SR-01</td></tr>")));
+  EXPECT_TRUE(technician.contains(QStringLiteral("<th scope=\"col\" class=\"col-dealer\">Serviser / <span lang=\"en\">Dealer</span></th>")));
 }
 
 TEST(PrinterPageMain, NamesAPrinterWithoutSerialAndMarksATestTimeAheadOfItsArrival) {

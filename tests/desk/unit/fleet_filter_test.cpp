@@ -39,6 +39,15 @@ TEST(ParseFleetFilter, ReadsEachParameterAndFallsBackOnAnythingElse) {
       {"not_seen_days=9x&page=2.5", FleetFilter()},
       {"not_seen_days=99999999999999999999&page=+3", FleetFilter()},
       {"page&sort=&=x&&finding", FleetFilter()},
+      // A dealer's code as the dealers' codes are made, or "none" for printers assigned to none.
+      {"dealer=none", With([](FleetFilter& f) { f.dealer = QStringLiteral("none"); })},
+      {"dealer=SR-NS01&q=AG", With([](FleetFilter& f) { f.dealer = QStringLiteral("SR-NS01"), f.search = QStringLiteral("AG"); })},
+      {"dealer=NONE", With([](FleetFilter& f) { f.dealer = QStringLiteral("NONE"); })},  // a code, not the word
+      {"dealer=sr-ns01", FleetFilter()},
+      {"dealer=D", FleetFilter()},
+      {"dealer=ABCDEFGHIJKLMNOPQ", FleetFilter()},
+      {"dealer=D1%27+OR+1%3D1", FleetFilter()},
+      {"dealer=", FleetFilter()},
   };
   for (const FilterCase& c : cases) EXPECT_EQ(ParseFleetFilter(c.query), c.expected) << c.query;
 }
@@ -71,6 +80,12 @@ TEST(FleetQuery, NamesEveryColumnAndFindingAndReadsBack) {
     EXPECT_EQ(FleetQuery(filter), "finding=" + FindingName(finding));
   }
   EXPECT_EQ(FleetQuery(FleetFilter()), QByteArray());
+  for (const char* dealer : {"none", "D001", "SR-NS01"}) {
+    FleetFilter filter;
+    filter.dealer = QLatin1String(dealer);
+    filter.finding = Finding::ClockOff;
+    EXPECT_EQ(ParseFleetFilter(FleetQuery(filter)), filter) << dealer;
+  }
 }
 
 TEST(ContainsPattern, TakesLikesWildcardsAndItsEscapeLiterallyAndUpperCasesAscii) {
