@@ -12,8 +12,10 @@
 #include "diagdata/diagdata_form_decode.h"
 #include "fleet_fill.h"
 #include "records/printer_findings.h"
+#include "fill_options.h"
 #include "sql_fleet_sink.h"
 #include "store/sql_connection.h"
+#include "store/sql_fleet_queries.h"
 #include "support/fresh_database.h"
 #include "support/sample_records.h"
 #include "workstation/model_catalogue.h"
@@ -85,6 +87,57 @@ TEST_P(DeskFill, PrintersAreWhatTheDesksStoreMakesOfTheSameRecords) {
             StoreOutcome::Stored);
   EXPECT_THROW(Fill(filled, SmallFleet(6)), StoreFailure);
   EXPECT_EQ(store->recordCount(), kRecords + 1);
+}
+
+// With dealers, each holds its turn of the fleet, written where the desk
+// keeps an assignment (printer_dealers, and printers.dealer beside it), so
+// that the desk's own queries read a dealer's share.
+TEST_P(DeskFill, DealersHoldEvenSharesWhereTheDeskReadsThem) {
+  FreshDatabase filled(GetParam());
+  SKIP_WITHOUT(filled);
+  fill::FleetShape shape = SmallFleet(5);
+  shape.dealers = 4;
+  Fill(filled, shape);
+  QString error;
+  const DatabaseUrl url = *ParseDatabaseUrl(filled.url(), &error);
+  const SqlConnection connection(url, *DialectFor(url.kind));
+  const auto rows = [&](const char* sql) {
+    QSqlQuery query(connection.database());
+    EXPECT_TRUE(query.exec(QLatin1String(sql))) << sql;
+    QStringList rows;
+    while (query.next()) rows += query.value(0).toString() + u' ' + query.value(1).toString();
+    return rows;
+  };
+  EXPECT_EQ(rows("SELECT code, name FROM dealers ORDER BY code"),
+            QStringList({"D001 Servis D001", "D002 Servis D002", "D003 Servis D003", "D004 Servis D004"}));
+  // 30 printers in turn: 8, 8, 7, 7.
+  EXPECT_EQ(rows("SELECT dealer, COUNT(*) FROM printers GROUP BY dealer ORDER BY dealer"),
+            QStringList({"D001 8", "D002 8", "D003 7", "D004 7"}));
+  EXPECT_EQ(rows("SELECT COUNT(*), MIN(source) FROM printer_dealers d JOIN printers p ON p.ibfm = d.ibfm AND p.dealer = d.dealer"),
+            QStringList({"30 assigned"}));
+
+  SqlFleetQueries queries(DialectFor(url.kind), std::make_unique<SqlConnection>(url, *DialectFor(url.kind)));
+  const AccessScope ofD003 = AccessScope::ofDealer(Role::Technician, QStringLiteral("D003"));
+  EXPECT_EQ(queries.countMatching(ofD003, FleetFilter(), shape.endMs), 7);
+  for (const PrinterSummary& printer : queries.printers(ofD003, FleetFilter(), shape.endMs, 0, 100))
+    EXPECT_EQ(printer.dealer, QStringLiteral("D003"));
+  EXPECT_EQ(queries.counts(AccessScope::admin(), shape.endMs).unassigned, 0);
+}
+
+TEST(DeskFillOptions, DealersAreOneToNinetyNineThousandNineHundredNinetyNine) {
+  const struct {
+    const char* value;
+    int dealers;  // -1: refused
+  } cases[] = {{"200", 200}, {"1", 1}, {"99999", 99999}, {"0", -1}, {"100000", -1}, {"x", -1}, {"-3", -1}};
+  for (const auto& c : cases) {
+    QString error;
+    const std::optional<fill::FillOptions> options = fill::ParseFillOptions(
+        {QStringLiteral("--database"), QStringLiteral("sqlite:/tmp/x"), QStringLiteral("--dealers"), QLatin1String(c.value)}, &error);
+    EXPECT_EQ(options ? options->shape.dealers : -1, c.dealers) << c.value << ": " << error.toStdString();
+  }
+  EXPECT_EQ(fill::DealerCodes(3), QStringList({"D001", "D002", "D003"}));
+  EXPECT_EQ(fill::DealerCodes(1000).last(), QStringLiteral("D1000"));
+  for (const QString& code : fill::DealerCodes(1000)) ASSERT_TRUE(IsDealerCode(code)) << code.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DeskFill, ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::Postgresql), KindName);

@@ -54,6 +54,8 @@ std::optional<FillOptions> ParseFillOptions(const QStringList& arguments, QStrin
       options.shape.seed = quint64(*n);
     } else if (name == QLatin1String("--days") && (n = Number(value, 1, 36500))) {
       options.shape.days = int(*n);
+    } else if (name == QLatin1String("--dealers") && (n = Number(value, 1, kMostDealers))) {
+      options.shape.dealers = int(*n);
     } else {
       *error = QStringLiteral("unknown option or bad value: %1 %2").arg(name, value);
       return std::nullopt;

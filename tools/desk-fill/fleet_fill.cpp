@@ -34,9 +34,17 @@ void Count(Latest& latest, qint64 id, const TestEvent& event, qint64 seenMs) {
 
 }  // namespace
 
+QStringList DealerCodes(int n) {
+  QStringList codes;
+  for (int i = 1; i <= n; ++i) codes += QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0'));
+  return codes;
+}
+
 FillTimes FillFleet(const FleetShape& shape, FleetSink& sink, const std::function<void(double)>& progress) {
   FillTimes times;
   Clock::time_point start = Clock::now();
+  const QStringList dealers = DealerCodes(shape.dealers);
+  if (!dealers.isEmpty()) sink.addDealers(dealers, shape.startMs());
   std::vector<PrinterPlan> plans;
   plans.reserve(size_t(shape.printers));
   for (int p = 0; p < shape.printers; ++p) plans.push_back(PlanPrinter(shape.seed, p, shape.startMs(), shape.endMs));
@@ -69,7 +77,7 @@ FillTimes FillFleet(const FleetShape& shape, FleetSink& sink, const std::functio
   for (size_t p = 0; p < plans.size(); ++p) {
     const Latest& last = latest[p];
     printers.push_back({MakeRecord(shape, plans[p], firstTestMs[p], *last.event), last.id, last.firstSeenMs,
-                        last.lastSeenMs, last.count});
+                        last.lastSeenMs, last.count, dealers.isEmpty() ? QString() : dealers[int(p % dealers.size())]});
     if (printers.size() == kPrinterBatch || p + 1 == plans.size()) {
       sink.addPrinters(printers);
       printers.clear();

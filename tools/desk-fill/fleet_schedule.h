@@ -13,6 +13,7 @@ struct FleetShape {
   qint64 records = 20000;  // at least one per printer
   qint64 endMs = 0;        // no test after this moment
   int days = 730;          // how far back before endMs the histories reach
+  int dealers = 0;         // dealers the printers are assigned to, in turn; 0: none
   qint64 startMs() const { return endMs - qint64(days) * 86400000; }
 };
 

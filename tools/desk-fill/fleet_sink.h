@@ -1,8 +1,10 @@
 #pragma once
-// Where the made-up fleet goes: records in the order the desk received them,
-// each with the id the desk would have given it, then one row per printer.
+// Where the made-up fleet goes: its dealers, records in the order the desk
+// received them, each with the id the desk would have given it, then one row
+// per printer with the dealer it is assigned to.
 // Only the implementations know SQL.
 
+#include <QStringList>
 #include <vector>
 
 #include "records/diag_record.h"
@@ -23,12 +25,15 @@ struct FleetPrinter {
   qint64 firstSeenMs = 0;
   qint64 lastSeenMs = 0;
   qint64 recordCount = 0;
+  QString dealer;  // the code of the dealer it is assigned to; empty for none
 };
 
 class FleetSink {
  public:
   virtual ~FleetSink() = default;
   // One batch, in id order, as one transaction.
+  // The dealers, made at atMs, before the printers assigned to them.
+  virtual void addDealers(const QStringList& codes, qint64 atMs) = 0;
   virtual void addRecords(const std::vector<NumberedRecord>& records) = 0;
   virtual void addPrinters(const std::vector<FleetPrinter>& printers) = 0;
   // After the last batch: what the database needs to go on as the desk's

@@ -35,8 +35,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%d%%\n", shown * 10);
     });
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d printers and %lld records in %s in %.1f s (plan %.1f s, records %.1f s, printers %.1f s)\n",
-                options->shape.printers, static_cast<long long>(options->shape.records),
+    std::printf("%d printers%s and %lld records in %s in %.1f s (plan %.1f s, records %.1f s, printers %.1f s)\n",
+                options->shape.printers,
+                options->shape.dealers ? qPrintable(QStringLiteral(" in %1 dealers").arg(options->shape.dealers)) : "",
+                static_cast<long long>(options->shape.records),
                 qPrintable(options->database.display()), total, times.scheduleSeconds, times.recordsSeconds,
                 times.printersSeconds);
   } catch (const StoreFailure& failure) {

@@ -35,7 +35,11 @@ QStringList PrinterColumns() {
                                       QStringLiteral("serial_unknown"), QStringLiteral("clock_off"),
                                       QStringLiteral("firmware_unknown"), QStringLiteral("findings"),
                                       QStringLiteral("first_seen"), QStringLiteral("last_seen"),
-                                      QStringLiteral("record_count")};
+                                      QStringLiteral("record_count"), QStringLiteral("dealer")};
+}
+
+QStringList AssignmentColumns() {
+  return {QStringLiteral("ibfm"), QStringLiteral("dealer"), QStringLiteral("source"), QStringLiteral("assigned_at")};
 }
 
 QString InsertStatement(const QString& table, const QStringList& columns, size_t rows) {
@@ -83,6 +87,15 @@ void BindPrinter(QSqlQuery& query, const FleetPrinter& printer) {
   query.addBindValue(qlonglong(printer.firstSeenMs));
   query.addBindValue(qlonglong(printer.lastSeenMs));
   query.addBindValue(qlonglong(printer.recordCount));
+  query.addBindValue(TextOrNull(printer.dealer));
+}
+
+// Assigned by hand when the printer was first seen.
+void BindAssignment(QSqlQuery& query, const FleetPrinter& printer) {
+  query.addBindValue(Text(printer.latest.values[kIbfm]));
+  query.addBindValue(Text(printer.dealer));
+  query.addBindValue(QStringLiteral("assigned"));
+  query.addBindValue(qlonglong(printer.firstSeenMs));
 }
 
 }  // namespace
@@ -106,6 +119,7 @@ SqlFleetSink::SqlFleetSink(const DatabaseUrl& url) : kind_(url.kind), dialect_(D
 SqlFleetSink::~SqlFleetSink() {
   fullRecords_.reset();
   fullPrinters_.reset();
+  fullAssignments_.reset();
 }
 
 void SqlFleetSink::insert(std::unique_ptr<QSqlQuery>& full, const QString& table, const QStringList& columns, size_t rows,
@@ -130,6 +144,16 @@ void SqlFleetSink::insert(std::unique_ptr<QSqlQuery>& full, const QString& table
   connection_->execute(QStringLiteral("COMMIT"));
 }
 
+void SqlFleetSink::addDealers(const QStringList& codes, qint64 atMs) {
+  std::unique_ptr<QSqlQuery> none;  // one batch: no statement kept for the next
+  insert(none, QStringLiteral("dealers"), {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("created_at")},
+         size_t(codes.size()), [&codes, atMs](QSqlQuery& query, size_t i) {
+           query.addBindValue(codes[qsizetype(i)]);
+           query.addBindValue(QStringLiteral("Servis ") + codes[qsizetype(i)]);
+           query.addBindValue(qlonglong(atMs));
+         });
+}
+
 void SqlFleetSink::addRecords(const std::vector<NumberedRecord>& records) {
   insert(fullRecords_, QStringLiteral("records"), RecordColumns(), records.size(),
          [&records](QSqlQuery& query, size_t i) { BindRecord(query, records[i]); });
@@ -137,6 +161,12 @@ void SqlFleetSink::addRecords(const std::vector<NumberedRecord>& records) {
 
 void SqlFleetSink::addPrinters(const std::vector<FleetPrinter>& printers) {
   insert(fullPrinters_, QStringLiteral("printers"), PrinterColumns(), printers.size(), [&printers](QSqlQuery& query, size_t i) { BindPrinter(query, printers[i]); });
+  std::vector<const FleetPrinter*> assigned;
+  for (const FleetPrinter& printer : printers)
+    if (!printer.dealer.isEmpty()) assigned.push_back(&printer);
+  if (assigned.empty()) return;
+  insert(fullAssignments_, QStringLiteral("printer_dealers"), AssignmentColumns(), assigned.size(),
+         [&assigned](QSqlQuery& query, size_t i) { BindAssignment(query, *assigned[i]); });
 }
 
 void SqlFleetSink::finish() {

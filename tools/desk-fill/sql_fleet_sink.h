@@ -1,7 +1,8 @@
 #pragma once
 // The made-up fleet into a desk database, SQLite or PostgreSQL: the schema
 // made by the desk's own migrations, then many rows to a statement and many
-// thousands to a transaction.  Filling only: SQLite runs with
+// thousands to a transaction.  A printer's dealer goes where the desk keeps
+// it: printer_dealers (assigned by hand) and its copy in printers.dealer.  Filling only: SQLite runs with
 // synchronous=OFF and PostgreSQL with synchronous_commit off on this
 // connection (a fill that dies is started again on a new database).
 
@@ -23,6 +24,7 @@ class SqlFleetSink : public FleetSink {
   explicit SqlFleetSink(const DatabaseUrl& url);
   ~SqlFleetSink() override;
 
+  void addDealers(const QStringList& codes, qint64 atMs) override;
   void addRecords(const std::vector<NumberedRecord>& records) override;
   void addPrinters(const std::vector<FleetPrinter>& printers) override;
   void finish() override;
@@ -40,6 +42,7 @@ class SqlFleetSink : public FleetSink {
   // Declared after the connection: destroyed before it.
   std::unique_ptr<QSqlQuery> fullRecords_;
   std::unique_ptr<QSqlQuery> fullPrinters_;
+  std::unique_ptr<QSqlQuery> fullAssignments_;
 };
 
 }  // namespace pralix::desk::fill
