@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
 
 commit=${PRALIX_DESK_BASELINE_COMMIT:-4eed6d9}
-root=build-bench-baseline
+root="build-bench-baseline"
 src=$root/src
 build=$root/build
 
