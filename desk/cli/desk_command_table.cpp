@@ -41,6 +41,7 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, ServeCommands());
   Append(table, QueryCommands());
   Append(table, AccountCommands());
+  Append(table, DealerCommands());
   table.push_back(VersionRow(version));
   table.push_back(HelpRow());
   return table;

@@ -15,6 +15,8 @@ CommandTable ServeCommands();
 CommandTable QueryCommands();
 // user, token: the people who sign in and the API's tokens.
 CommandTable AccountCommands();
+// dealer: the dealers, their printers and the rules for new printers.
+CommandTable DealerCommands();
 
 // Every command in the order of the overview, with --version and help.
 CommandTable DeskCommandTable(const QString& version);

@@ -15,4 +15,10 @@ QStringList PostgresqlDialect::lockForMigration() const {
   return {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kMigrationLock)};
 }
 
+QStringList PostgresqlDialect::lockPrinterDealers(bool exclusive) const {
+  return {QStringLiteral("SELECT pg_advisory_xact_lock%1(%2)")
+              .arg(exclusive ? QString() : QStringLiteral("_shared"))
+              .arg(kPrinterDealersLock)};
+}
+
 }  // namespace pralix::desk

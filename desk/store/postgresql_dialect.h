@@ -11,6 +11,8 @@ class PostgresqlDialect : public SqlDialect {
  public:
   // The advisory lock's number: "PRLXDESK" read as a 64-bit integer.
   static constexpr qint64 kMigrationLock = 0x50524C584445534BLL;
+  // The lock between the ingest and dealer assignments: "PRLXDLRS".
+  static constexpr qint64 kPrinterDealersLock = 0x50524C58444C5253LL;
 
   QString driverName() const override { return QStringLiteral("QPSQL"); }
   void configure(QSqlDatabase& database, const DatabaseUrl& url) const override;
@@ -18,6 +20,7 @@ class PostgresqlDialect : public SqlDialect {
   QStringList sessionSetup() const override { return {QStringLiteral("SET client_min_messages TO warning")}; }
   QString beginWrite() const override { return QStringLiteral("BEGIN"); }
   QStringList lockForMigration() const override;
+  QStringList lockPrinterDealers(bool exclusive) const override;
   // UPPER under the "C" collation changes ASCII letters only; with LIKE it
   // costs half of what ILIKE does.
   QString likeIgnoringAsciiCase(const QString& column) const override {

@@ -25,7 +25,8 @@ QString Placeholders(int count) {
 // counts the record, widens first/last seen, and takes the record's values
 // only when the record is not older than the one it has (a late resend of
 // an old test must not replace a newer one).  A record's time is
-// CountedAtMs: a test time past the arrival counts as the arrival.
+// CountedAtMs: a test time past the arrival counts as the arrival.  The
+// count it returns is 1 for a printer seen for the first time.
 QString UpsertPrinterStatement() {
   const QStringList latest = LatestRecordColumns();
   QStringList updates = {
@@ -39,7 +40,7 @@ QString UpsertPrinterStatement() {
     updates += QStringLiteral("%1 = CASE WHEN excluded.last_seen >= printers.last_seen THEN excluded.%1 ELSE printers.%1 END")
                    .arg(column);
   return QStringLiteral("INSERT INTO printers (ibfm, %1, first_seen, last_seen, record_count) VALUES (?, %2, ?, ?, 1)"
-                        " ON CONFLICT (ibfm) DO UPDATE SET %3")
+                        " ON CONFLICT (ibfm) DO UPDATE SET %3 RETURNING record_count")
       .arg(latest.join(QStringLiteral(", ")), Placeholders(int(latest.size())), updates.join(QStringLiteral(", ")));
 }
 
@@ -58,6 +59,7 @@ SqlDeskStore::~SqlDeskStore() {
   insertRecord_.reset();
   bodyOfKey_.reset();
   upsertPrinter_.reset();
+  firstSight_.reset();
 }
 
 std::vector<StoreOutcome> SqlDeskStore::store(const std::vector<DiagRecord>& records) {
@@ -72,17 +74,20 @@ std::vector<StoreOutcome> SqlDeskStore::store(const std::vector<DiagRecord>& rec
     Prepare(*bodyOfKey_, QStringLiteral("SELECT raw_body FROM records WHERE idempotency_key = ?"));
     upsertPrinter_ = std::make_unique<QSqlQuery>(connection_->database());
     Prepare(*upsertPrinter_, UpsertPrinterStatement());
+    firstSight_ = std::make_unique<FirstSightDealer>(*connection_);
   }
   std::vector<StoreOutcome> outcomes;
   outcomes.reserve(records.size());
   connection_->execute(dialect_->beginWrite());
   try {
+    for (const QString& lock : dialect_->lockPrinterDealers(false)) connection_->execute(lock);
     for (const DiagRecord& record : records) outcomes.push_back(storeOne(record));
     connection_->execute(QStringLiteral("COMMIT"));
   } catch (...) {
     insertRecord_->finish();
     bodyOfKey_->finish();
     upsertPrinter_->finish();
+    firstSight_->finish();
     QSqlQuery rollback(connection_->database());
     rollback.exec(QStringLiteral("ROLLBACK"));
     throw;
@@ -126,7 +131,9 @@ void SqlDeskStore::updatePrinter(const DiagRecord& record, qint64 recordId) {
   upsert.addBindValue(qlonglong(record.countedAtMs()));  // first_seen
   upsert.addBindValue(qlonglong(record.countedAtMs()));  // last_seen
   Execute(upsert);
+  const bool firstRecord = upsert.next() && upsert.value(0).toLongLong() == 1;
   upsert.finish();
+  if (firstRecord) firstSight_->give(record.values[kIbfm], record.values[kPib], record.receivedAtMs);
 }
 
 std::vector<PrinterSummary> SqlDeskStore::printers() {

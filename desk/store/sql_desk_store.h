@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "store/desk_store.h"
+#include "store/first_sight_dealer.h"
 #include "store/sql_connection.h"
 #include "store/sql_dialect.h"
 
@@ -33,6 +34,7 @@ class SqlDeskStore : public DeskStore {
   std::unique_ptr<QSqlQuery> insertRecord_;
   std::unique_ptr<QSqlQuery> bodyOfKey_;
   std::unique_ptr<QSqlQuery> upsertPrinter_;
+  std::unique_ptr<FirstSightDealer> firstSight_;
 };
 
 }  // namespace pralix::desk

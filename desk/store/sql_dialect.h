@@ -28,6 +28,11 @@ class SqlDialect {
   // Run right after beginWrite() before migrating: keeps a second desk from
   // migrating the same database until this transaction ends.
   virtual QStringList lockForMigration() const = 0;
+  // Run right after beginWrite() by a transaction that may see a printer
+  // for the first time (shared) and by one that moves printers between
+  // dealers (exclusive): they wait for each other, so a printer first seen
+  // while it is being assigned ends up with its dealer in both tables.
+  virtual QStringList lockPrinterDealers(bool exclusive) const = 0;
   // A condition with one bound value: the text column matches a LIKE
   // pattern (ESCAPE '!') whose ASCII letters are upper case, whatever the
   // case of the column's ASCII letters; letters beyond ASCII match exactly.

@@ -18,6 +18,7 @@ class SqliteDialect : public SqlDialect {
   QStringList sessionSetup() const override;
   QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
   QStringList lockForMigration() const override { return {}; }  // BEGIN IMMEDIATE is the lock
+  QStringList lockPrinterDealers(bool) const override { return {}; }  // so is it here
   // SQLite's LIKE itself folds ASCII letters, and only those.
   QString likeIgnoringAsciiCase(const QString& column) const override {
     return column + QStringLiteral(" LIKE ? ESCAPE '!'");

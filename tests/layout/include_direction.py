@@ -28,10 +28,11 @@ ALLOWED = {
 DESK_ALLOWED = {
     "records": {"records", "diagdata"},
     "store": {"store", "records", "diagdata"},
+    "dealers": {"dealers", "store", "records", "diagdata"},
     "http": {"http", "store", "records", "diagdata"},
     "auth": {"auth", "http", "store", "records", "diagdata"},
-    "api": {"api", "auth", "http", "store", "records", "diagdata"},
-    "pages": {"pages", "auth", "http", "store", "records", "diagdata"},
+    "api": {"api", "auth", "http", "dealers", "store", "records", "diagdata"},
+    "pages": {"pages", "auth", "http", "dealers", "store", "records", "diagdata"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
