@@ -9,6 +9,13 @@
 //                           the first page's target, as a guide: (100 ms)
 //   printer pages of the printers with the longest histories, in turn
 //                           target p95 <= 50 ms
+// and the same fleet seen by a technician of one dealer (the fleet spread
+// over 200 dealers by pralix-desk-fill --dealers, the person's scope read
+// through printers_by_dealer):
+//   technician's first page target p95 <= 50 ms
+//   technician's sorted page, search (50 ms) as a guide
+//   technician's printer pages, the dealer's longest histories
+//                           target p95 <= 50 ms
 // and then the whole fleet's CSV, streamed: its size and time, and the
 // desk's peak memory (VmHWM) after starting, after the pages, and over the
 // CSV alone (the peak set back to the resident set just before it), which
@@ -17,7 +24,8 @@
 //
 // Smaller fleets for a quick run: --printers N --records M (or the
 // environment's PRALIX_BENCH_PRINTERS and PRALIX_BENCH_RECORDS, which reach
-// it through scripts/bench); PRALIX_BENCH_PAGE_REQUESTS sets how many
+// it through scripts/bench); --dealers K or PRALIX_BENCH_DEALERS (default
+// 200; the technician is D001's); PRALIX_BENCH_PAGE_REQUESTS sets how many
 // requests each page is timed over (default 200, after 20 not counted);
 // PRALIX_DESK_FLEET_CACHE moves the kept databases.
 //
@@ -25,7 +33,9 @@
 // scripts/lib/desk_baseline.sh) the old desk serves the same fleet in its
 // own schema (desk_load/baseline_fleet.h) beside this build's, both running at once,
 // and each page is timed on both in five turns each, the order alternating;
-// the table adds the old desk's p50 / p95 and the ratios new / old.
+// the table adds the old desk's p50 / p95 and the ratios new / old.  The
+// old desk knows no dealers: its rows for the technician are its unscoped
+// page, so their ratio is the scoped page's to today's unscoped one.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +45,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +56,7 @@
 #include "desk_load/kept_postgres_cluster.h"
 #include "desk_load/page_timing.h"
 #include "desk_load/process_memory.h"
+#include "support/dealer_rows.h"
 #include "support/desk_process.h"
 #include "support/desk_session.h"
 #include "support/raw_http.h"
@@ -60,6 +72,9 @@ constexpr int kChunkWarmup = 2;   // a later turn's first answers, on its new co
 constexpr int kPrintersTimed = 100;  // printer pages, the longest histories first
 constexpr double kFleetTargetMs = 100;
 constexpr double kPrinterTargetMs = 50;
+constexpr double kTechnicianTargetMs = 50;
+constexpr int kDealers = 200;
+constexpr char kTechniciansDealer[] = "D001";
 
 enum class Database { Sqlite, Postgresql };
 
@@ -97,16 +112,24 @@ struct PageCase {
   std::vector<QByteArray> paths;
   double targetMs;
   bool guide = false;
+  bool technician = false;  // asked by a technician of one dealer
 };
 
-std::vector<PageCase> PageCases(quint16 port, const Headers& session) {
-  const auto get = [&](const QByteArray& path) {
-    return desk::test::Exchange(port, desk::test::BuildRequest("GET", path, session, "")).body;
-  };
-  std::vector<QByteArray> longest = PrinterLinks(get("/?sort=records&order=desc"));
+// The printer pages and searches of the printers with the longest
+// histories the session sees.
+std::pair<std::vector<QByteArray>, std::vector<QByteArray>> LongestHistories(quint16 port, const Headers& session) {
+  const QByteArray fleet =
+      desk::test::Exchange(port, desk::test::BuildRequest("GET", "/?sort=records&order=desc", session, "")).body;
+  std::vector<QByteArray> longest = PrinterLinks(fleet);
   if (longest.size() > size_t(kPrintersTimed)) longest.resize(size_t(kPrintersTimed));
   std::vector<QByteArray> printerPages, searches;
   for (const QByteArray& ibfm : longest) printerPages.push_back("/printers/" + ibfm), searches.push_back("/?q=" + ibfm);
+  return {printerPages, searches};
+}
+
+std::vector<PageCase> PageCases(quint16 port, const Headers& session, const Headers& technician) {
+  const auto [printerPages, searches] = LongestHistories(port, session);
+  const auto [dealersPrinterPages, dealersSearches] = LongestHistories(port, technician);
   return {
       {"fleet, first page", {"/"}, kFleetTargetMs},
       {"fleet, fewer than 45 free Z", {"/?finding=free_z_low"}, kFleetTargetMs, true},
@@ -114,6 +137,10 @@ std::vector<PageCase> PageCases(quint16 port, const Headers& session) {
       {"fleet, sorted by last test", {"/?sort=last_seen&order=desc"}, kFleetTargetMs, true},
       {"fleet, sorted by free Z", {"/?sort=bpdi"}, kFleetTargetMs, true},
       {"printer page (longest histories)", printerPages, kPrinterTargetMs},
+      {"technician: fleet, first page", {"/"}, kTechnicianTargetMs, false, true},
+      {"technician: search by serial", dealersSearches, kTechnicianTargetMs, true, true},
+      {"technician: sorted by free Z", {"/?sort=bpdi"}, kTechnicianTargetMs, true, true},
+      {"technician: printer page", dealersPrinterPages, kPrinterTargetMs, false, true},
   };
 }
 
@@ -130,6 +157,7 @@ struct ServedDesk {
   std::unique_ptr<desk::test::DeskServer> server;
   Headers cookie;
   bool pagesPeakReset = false;
+  Headers technicianCookie;  // the old desk knows no dealers: its one user's
   qint64 pid() const { return server->processId(); }
   quint16 port() const { return server->port(); }
 };
@@ -169,7 +197,8 @@ std::vector<PageSeries> TimeOnEveryDesk(const std::vector<ServedDesk>& desks, co
     // afresh, whose first answers are not counted either.
     const int warmup = chunk == 0 ? kWarmup : kChunkWarmup;
     for (const size_t d : InterleavedOrder(desks.size(), chunk)) {
-      const PageSeries part = TimeGets(desks[d].port(), desks[d].cookie, Turned(page.paths, made[d]), warmup, count);
+      const Headers& cookie = page.technician ? desks[d].technicianCookie : desks[d].cookie;
+      const PageSeries part = TimeGets(desks[d].port(), cookie, Turned(page.paths, made[d]), warmup, count);
       made[d] += size_t(warmup + count);
       series[d].latencyMs.insert(series[d].latencyMs.end(), part.latencyMs.begin(), part.latencyMs.end());
       series[d].failed += part.failed;
@@ -188,8 +217,8 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     if (!cluster->running()) return state.SkipWithError(qPrintable(cluster->whyNot()));
   }
   for (auto _ : state) {
-    std::printf("== %s: %d printers, %lld records (load %s)\n", qPrintable(name), options.size.printers,
-                static_cast<long long>(options.size.records), qPrintable(LoadAverage()));
+    std::printf("== %s: %d printers in %d dealers, %lld records (load %s)\n", qPrintable(name), options.size.printers,
+                options.size.dealers, static_cast<long long>(options.size.records), qPrintable(LoadAverage()));
     std::fflush(stdout);
     const FilledFleet fleet = cluster ? FilledPostgresFleet(*cluster, folder, options.size) : FilledSqliteFleet(folder, options.size);
     if (fleet.url.isEmpty()) return state.SkipWithError(qPrintable(fleet.error));
@@ -203,13 +232,13 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     std::vector<ServedDesk> desks;
     std::vector<QString> urls;
     desks.push_back({&options.desks.front(),
-                     std::make_unique<desk::test::DeskServer>(fleet.url, QStringList{}, options.desks.front().path), {}, false});
+                     std::make_unique<desk::test::DeskServer>(fleet.url, QStringList{}, options.desks.front().path), {}, false, {}});
     urls.push_back(fleet.url);
     if (!desks.front().server->ok()) return state.SkipWithError(desks.front().server->error().constData());
     if (!baselineUrl.isEmpty()) {
       auto server = std::make_unique<desk::test::DeskServer>(baselineUrl, QStringList{}, options.desks[1].path);
       if (server->ok()) {
-        desks.push_back({&options.desks[1], std::move(server), {}, false});
+        desks.push_back({&options.desks[1], std::move(server), {}, false, {}});
         urls.push_back(baselineUrl);
       } else {
         std::printf("  old desk did not start (%s); this build's desk alone\n", server->error().trimmed().constData());
@@ -224,6 +253,17 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
       const QByteArray session = desk::test::SignIn(served.port(), urls[d], user, served.program->path);
       if (session.isEmpty()) return state.SkipWithError("could not sign in");
       served.cookie = desk::test::SessionCookie(session);
+      served.technicianCookie = served.cookie;
+      if (d == 0 && options.size.dealers > 0) {
+        // A technician of one dealer: signed in, then given the role and
+        // dealer as the desk keeps them.
+        const QByteArray technician = user + "-tech";
+        const QByteArray techSession = desk::test::SignIn(served.port(), urls[d], technician, served.program->path);
+        if (techSession.isEmpty()) return state.SkipWithError("could not sign the technician in");
+        desk::test::SetUserScope(urls[d], QString::fromUtf8(technician),
+                                 desk::AccessScope::ofDealer(desk::Role::Technician, QLatin1String(kTechniciansDealer)));
+        served.technicianCookie = desk::test::SessionCookie(techSession);
+      }
       // Starting and signing in hash a password (Argon2id, 64 MiB): that
       // peak is theirs, not the pages'.
       PrintMemory(served.program->label, "after signing in", ReadProcessMemory(served.pid()));
@@ -234,7 +274,8 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
     std::printf("  %-34s %9s %9s", "page (this build)", "p50 ms", "p95 ms");
     if (both) std::printf(" %9s %9s %9s %9s", "old p50", "old p95", "new/old50", "new/old95");
     std::printf(" %11s %6s %7s\n", "target p95", "", "failed");
-    for (const PageCase& page : PageCases(desks.front().port(), desks.front().cookie)) {
+    std::map<std::string, std::pair<double, double>> quantiles;  // p50 and p95 of this build's pages
+    for (const PageCase& page : PageCases(desks.front().port(), desks.front().cookie, desks.front().technicianCookie)) {
       if (page.paths.empty()) return state.SkipWithError("the fleet page listed no printers");
       const std::vector<PageSeries> series = TimeOnEveryDesk(desks, page, options.requests);
       const double p50 = series[0].quantileMs(0.5), p95 = series[0].quantileMs(0.95);
@@ -254,7 +295,13 @@ void BM_DeskPages(benchmark::State& state, const BenchOptions& options, Database
           std::printf("    %s desk's first failure: %s\n", desks[d].program->label, series[d].firstFailure.constData());
       std::fflush(stdout);
       state.counters[std::string(page.name) + " p95_ms"] = p95;
+      quantiles[page.name] = {p50, p95};
     }
+    // The scoped first page against the unscoped one of the same desk and run.
+    const auto [adminP50, adminP95] = quantiles["fleet, first page"];
+    const auto [techP50, techP95] = quantiles["technician: fleet, first page"];
+    if (adminP50 > 0 && adminP95 > 0)
+      std::printf("  technician's first page / admin's: p50 %.2f, p95 %.2f\n", techP50 / adminP50, techP95 / adminP95);
     for (size_t d = 0; d < desks.size(); ++d) {
       const ServedDesk& served = desks[d];
       const std::optional<ProcessMemory> afterPages = ReadProcessMemory(served.pid());
@@ -303,6 +350,7 @@ std::optional<BenchOptions> ParseOptions(const QStringList& arguments) {
   BenchOptions options;
   options.cacheFolder = qEnvironmentVariable("PRALIX_DESK_FLEET_CACHE", QStringLiteral(PRALIX_DESK_FLEET_DIR));
   options.desks = DeskPrograms();
+  options.size.dealers = kDealers;
   const auto set = [](const QString& what, const QString& text, auto& into) {
     const std::optional<qint64> n = NumberFrom(text);
     if (!n) std::fprintf(stderr, "bench_desk_pages: %s wants a positive number, not \"%s\"\n", qPrintable(what), qPrintable(text));
@@ -314,12 +362,15 @@ std::optional<BenchOptions> ParseOptions(const QStringList& arguments) {
     ok &= set(QStringLiteral("PRALIX_BENCH_PRINTERS"), qEnvironmentVariable("PRALIX_BENCH_PRINTERS"), options.size.printers);
   if (qEnvironmentVariableIsSet("PRALIX_BENCH_RECORDS"))
     ok &= set(QStringLiteral("PRALIX_BENCH_RECORDS"), qEnvironmentVariable("PRALIX_BENCH_RECORDS"), options.size.records);
+  if (qEnvironmentVariableIsSet("PRALIX_BENCH_DEALERS"))
+    ok &= set(QStringLiteral("PRALIX_BENCH_DEALERS"), qEnvironmentVariable("PRALIX_BENCH_DEALERS"), options.size.dealers);
   if (qEnvironmentVariableIsSet("PRALIX_BENCH_PAGE_REQUESTS"))
     ok &= set(QStringLiteral("PRALIX_BENCH_PAGE_REQUESTS"), qEnvironmentVariable("PRALIX_BENCH_PAGE_REQUESTS"), options.requests);
   for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == QLatin1String("--printers")) ok &= set(arguments[i], arguments[i + 1], options.size.printers);
     if (arguments[i] == QLatin1String("--records")) ok &= set(arguments[i], arguments[i + 1], options.size.records);
     if (arguments[i] == QLatin1String("--requests")) ok &= set(arguments[i], arguments[i + 1], options.requests);
+    if (arguments[i] == QLatin1String("--dealers")) ok &= set(arguments[i], arguments[i + 1], options.size.dealers);
   }
   if (options.size.records < options.size.printers) {
     std::fprintf(stderr, "bench_desk_pages: every printer needs a record: --records must be at least --printers\n");

@@ -24,9 +24,10 @@ void Fill(FilledFleet& fleet, const QString& folder, const FleetSize& size) {
   QProcess fill;
   fill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const auto start = std::chrono::steady_clock::now();
-  fill.start(QStringLiteral(PRALIX_DESK_FILL_BIN),
-             {QStringLiteral("--database"), fleet.url, QStringLiteral("--printers"), QString::number(size.printers),
-              QStringLiteral("--records"), QString::number(size.records), QStringLiteral("--seed"), QString::number(size.seed)});
+  QStringList arguments = {QStringLiteral("--database"), fleet.url, QStringLiteral("--printers"), QString::number(size.printers),
+                           QStringLiteral("--records"), QString::number(size.records), QStringLiteral("--seed"), QString::number(size.seed)};
+  if (size.dealers > 0) arguments << QStringLiteral("--dealers") << QString::number(size.dealers);
+  fill.start(QStringLiteral(PRALIX_DESK_FILL_BIN), arguments);
   fill.waitForFinished(-1);
   fleet.fillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   fleet.fillReport = QString::fromUtf8(fill.readAllStandardOutput()).trimmed();
@@ -42,7 +43,10 @@ void Fill(FilledFleet& fleet, const QString& folder, const FleetSize& size) {
 
 }  // namespace
 
-QString FleetSize::key() const { return QStringLiteral("p%1-r%2-s%3").arg(printers).arg(records).arg(seed); }
+QString FleetSize::key() const {
+  const QString key = QStringLiteral("p%1-r%2-s%3").arg(printers).arg(records).arg(seed);
+  return dealers > 0 ? key + QStringLiteral("-d%1").arg(dealers) : key;
+}
 
 FilledFleet FilledSqliteFleet(const QString& folder, const FleetSize& size) {
   FilledFleet fleet;

@@ -15,8 +15,10 @@ struct FleetSize {
   int printers = 100000;
   qint64 records = 2000000;
   quint64 seed = 1;
+  int dealers = 0;  // the printers assigned in turn to this many dealers (pralix-desk-fill --dealers)
 
-  // The folder name for this shape: "p100000-r2000000-s1".
+  // The folder name for this shape: "p100000-r2000000-s1", and "-d200"
+  // with dealers.
   QString key() const;
 };
 
