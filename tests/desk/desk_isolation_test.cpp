@@ -5,7 +5,9 @@
 // path) asked by the maker's admin, dealer A's admin and technician, dealer
 // B's technician, and on the API a dealer-A token and an admin's token.
 // Another dealer's printer, or one assigned to nobody, answers exactly as
-// an unknown serial does.
+// an unknown serial does.  Dealers and printers come from the desk's own
+// commands; the people's roles and the tokens' dealers are written into
+// the database (dealer_rows.h).
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -129,10 +131,15 @@ class DeskIsolationTest : public ::testing::TestWithParam<DatabaseKind> {
     records[5].rawBody = BodyOf(records[5].values);
     database_.open()->store(records);
 
-    AddDealerRow(url(), QStringLiteral("DA"), QStringLiteral("Servis A"));
-    AddDealerRow(url(), QStringLiteral("DB"), QStringLiteral("Servis B"));
-    for (const char* ibfm : {"AGA001", "AGA002"}) AssignPrinterRow(url(), QLatin1String(ibfm), QStringLiteral("DA"));
-    for (const char* ibfm : {"AGB001", "AGBE02"}) AssignPrinterRow(url(), QLatin1String(ibfm), QStringLiteral("DB"));
+    // Dealers and their printers as an admin makes them at the command line.
+    const QStringList commands[] = {{"dealer", "add", "DA", "Servis A"},
+                                    {"dealer", "add", "DB", "Servis B"},
+                                    {"dealer", "assign", "DA", "AGA001", "AGA002"},
+                                    {"dealer", "assign", "DB", "AGB001", "AGBE02"}};
+    for (const QStringList& command : commands) {
+      const DeskRun run = RunDesk(command + QStringList{QStringLiteral("--database"), url()});
+      ASSERT_EQ(run.exitCode, 0) << command.join(u' ').toStdString() << ": " << run.err.constData();
+    }
 
     desk_ = std::make_unique<DeskServer>(url());
     ASSERT_TRUE(desk_->ok()) << desk_->error().constData();
