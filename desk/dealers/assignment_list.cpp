@@ -67,23 +67,34 @@ AssignmentList AssignmentsFromArguments(const QString& dealer, const QStringList
   return collector.take();
 }
 
+// The number of the first line that is not UTF-8.
+int FirstLineNotUtf8(QByteArrayView bytes) {
+  int number = 1;
+  for (qsizetype start = 0; start <= bytes.size(); ++number) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)QString(decoder(bytes.sliced(start, end - start)));
+    if (decoder.hasError()) return number;
+    start = end + 1;
+  }
+  return number;
+}
+
 AssignmentList AssignmentsFromFile(const QByteArray& bytes) {
-  QByteArrayView rest(bytes);
-  if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+  QByteArrayView content(bytes);
+  if (content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder(content);
+  if (decoder.hasError()) return Failed(QStringLiteral("line %1 is not UTF-8 text").arg(FirstLineNotUtf8(content)));
   Collector collector;
   bool firstLine = true;
   int number = 0;
-  while (!rest.isEmpty()) {
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
     ++number;
-    const qsizetype end = rest.indexOf('\n');
-    QByteArrayView raw = end < 0 ? rest : rest.first(end);
-    rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-    if (raw.endsWith('\r')) raw.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString line = decoder(raw);
-    if (decoder.hasError()) return Failed(QStringLiteral("line %1 is not UTF-8 text").arg(number));
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (line.trimmed().isEmpty()) continue;
-    const QStringList fields = line.split(QLatin1Char(';'));
+    const QStringList fields = line.toString().split(QLatin1Char(';'));
     const bool header = firstLine && IsHeader(fields);
     firstLine = false;
     if (header) continue;

@@ -11,8 +11,10 @@ namespace pralix::desk {
 namespace {
 
 // Rows per statement when many printers change at once: few round trips,
-// and far below either database's limit of bound values.
-constexpr qsizetype kBatch = 500;
+// far below either database's limit of bound values, and few enough that
+// SQLite's lookup of a value's place (which grows with their number) stays
+// cheap.
+constexpr qsizetype kBatch = 100;
 
 QString Marks(qsizetype count, const QString& one) {
   QStringList marks;
@@ -119,26 +121,35 @@ AssignResult SqlDealerStore::assign(const std::vector<Assignment>& assignments, 
         result.unknownDealerAt = i;
         return result;
       }
+    // One statement of each for every full batch, prepared once; the last
+    // batch's own for the rest.
+    const auto statements = [&](qsizetype rows) {
+      auto insert = std::make_unique<QSqlQuery>(connection_->database());
+      Prepare(*insert, QStringLiteral("INSERT INTO printer_dealers (ibfm, dealer, source, assigned_at) VALUES %1"
+                                      " ON CONFLICT (ibfm) DO UPDATE SET dealer = excluded.dealer,"
+                                      " source = excluded.source, assigned_at = excluded.assigned_at")
+                           .arg(Marks(rows, QStringLiteral("(?, ?, 'assigned', %1)").arg(nowMs))));
+      // The printers seen already follow, through the primary keys of both.
+      auto update = std::make_unique<QSqlQuery>(connection_->database());
+      Prepare(*update, QStringLiteral("UPDATE printers SET dealer = (SELECT printer_dealers.dealer FROM printer_dealers"
+                                      " WHERE printer_dealers.ibfm = printers.ibfm) WHERE ibfm IN (%1)")
+                           .arg(Marks(rows, QStringLiteral("?"))));
+      return std::make_pair(std::move(insert), std::move(update));
+    };
+    auto full = assignments.size() >= std::size_t(kBatch) ? statements(kBatch) : decltype(statements(0))();
     for (std::size_t start = 0; start < assignments.size(); start += kBatch) {
       const std::size_t end = std::min<std::size_t>(assignments.size(), start + kBatch);
-      const qsizetype count = qsizetype(end - start);
-      QVariantList rows;
-      QVariantList ibfms;
+      auto tail = end - start < std::size_t(kBatch) ? statements(qsizetype(end - start)) : decltype(statements(0))();
+      QSqlQuery& insert = tail.first ? *tail.first : *full.first;
+      QSqlQuery& update = tail.first ? *tail.second : *full.second;
       for (std::size_t i = start; i < end; ++i) {
-        rows << Text(assignments[i].ibfm) << Text(assignments[i].dealer);
-        ibfms << Text(assignments[i].ibfm);
+        insert.addBindValue(Text(assignments[i].ibfm));
+        insert.addBindValue(Text(assignments[i].dealer));
+        update.addBindValue(Text(assignments[i].ibfm));
         ++result.printersByDealer[assignments[i].dealer];
       }
-      run(QStringLiteral("INSERT INTO printer_dealers (ibfm, dealer, source, assigned_at) VALUES %1"
-                         " ON CONFLICT (ibfm) DO UPDATE SET dealer = excluded.dealer, source = excluded.source,"
-                         " assigned_at = excluded.assigned_at")
-              .arg(Marks(count, QStringLiteral("(?, ?, 'assigned', %1)").arg(nowMs))),
-          rows);
-      // The printers seen already follow, through the primary keys of both.
-      run(QStringLiteral("UPDATE printers SET dealer = (SELECT printer_dealers.dealer FROM printer_dealers"
-                         " WHERE printer_dealers.ibfm = printers.ibfm) WHERE ibfm IN (%1)")
-              .arg(Marks(count, QStringLiteral("?"))),
-          ibfms);
+      Execute(insert);
+      Execute(update);
     }
     writeCounts(result.printersByDealer, note);
     return result;
