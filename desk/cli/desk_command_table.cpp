@@ -42,6 +42,7 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, QueryCommands());
   Append(table, AccountCommands());
   Append(table, DealerCommands());
+  Append(table, AuditCommands());
   table.push_back(VersionRow(version));
   table.push_back(HelpRow());
   return table;

@@ -17,6 +17,8 @@ CommandTable QueryCommands();
 CommandTable AccountCommands();
 // dealer: the dealers, their printers and the rules for new printers.
 CommandTable DealerCommands();
+// audit: the audit log, oldest first (audit_command.h).
+CommandTable AuditCommands();
 
 // Every command in the order of the overview, with --version and help.
 CommandTable DeskCommandTable(const QString& version);

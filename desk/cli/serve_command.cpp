@@ -12,6 +12,7 @@
 #include "auth/database_access_check.h"
 #include "auth/login_endpoint.h"
 #include "auth/logout_page.h"
+#include "auth/people_services.h"
 #include "auth/secret_text.h"
 #include "auth/sessions.h"
 #include "auth/sodium.h"
@@ -20,6 +21,7 @@
 #include "http/ingest_endpoint.h"
 #include "http/mhd_server_adapter.h"
 #include "pages/desk_pages.h"
+#include "pages/people_pages.h"
 #include "store/open_desk_store.h"
 #include "store/open_fleet_queries.h"
 #include "store/reconnecting_account_store.h"
@@ -106,16 +108,20 @@ int RunServe(const CommandCall& call) {
   LoginService logins(*accounts, sessions, NowMs, ThrottleRule{}, hasher.hash(NewSecret(random)));
   ThreadPoolPasswordChecks passwordChecks(hasher);
   LoginEndpoint login(logins, passwordChecks, random, settings.trustedProxies);
+  // The people pages, the sign-in's and sign-out's audit entries.
+  const std::unique_ptr<PeopleServices> people = OpenPeopleServices(*url, hasher, random, NowMs, settings.trustedProxies);
   IngestEndpoint endpoint(writer, settings, NowMs);
   const std::unique_ptr<FleetQueries> fleet = OpenFleetQueries(*url);
 
   DeskRouter router(endpoint, login, access);
-  router.addPage(PathMatch::Exact, QLatin1String(kLogoutPath), std::make_shared<LogoutPage>(sessions, settings.trustedProxies),
-                 PageAccess::Session, {"POST"});
+  router.addPage(PathMatch::Exact, QLatin1String(kLogoutPath),
+                 std::make_shared<LogoutPage>(sessions, settings.trustedProxies, people->audit.get()), PageAccess::Session,
+                 {"POST"});
   router.setApi(std::make_shared<ApiEndpoint>(*fleet, NowMs));
   router.addPage(PathMatch::Exact, QStringLiteral("/printers.csv"),
                  std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs));
   AddDeskPages(router, PageContext{*url, NowMs});
+  AddPeoplePages(router, *people, settings.trustedProxies);
   MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
   // The ingest needs nothing of the event loop: a record goes from the
   // library's thread to the writer's and is answered from there.
