@@ -6,6 +6,7 @@
 #include "store/counted_test_times.h"
 #include "store/database_url.h"
 #include "store/migrations.h"
+#include "store/printer_row.h"
 #include "store/schema_migrator.h"
 #include "store/sql_connection.h"
 #include "store/sql_desk_store.h"
@@ -146,13 +147,27 @@ TEST_P(DeskStoreTest, TheMigrationCountsStoredTestTimesUpToTheirArrival) {
   forged.rawBody = BodyOf(forged.values);
   const DiagRecord later = SampleRecord(QStringLiteral("AG1"), 2, QString(), kT0 + 2 * kHour, kT0 + 2 * kHour - 60000);
   const DiagRecord other = SampleRecord(QStringLiteral("AG2"), 5, QString(), kT0, kT0 - kHour);
-  {
-    SqlDeskStore store(DialectFor(url.kind), std::make_unique<SqlConnection>(url, *dialect));
-    store.store({genuine, forged, later, other});
+  // The rows as the old desk wrote them, in the old schema (today's store
+  // writes columns that came later): each record ordered at its test time,
+  // the forged one arrived at kT0 + 1 h and holding AG1's row.
+  for (const DiagRecord& record : {genuine, forged, later, other}) {
+    const qint64 arrived = record.testedAtMs == kForged ? kT0 + kHour : record.receivedAtMs;
+    QSqlQuery insert(connection.database());
+    Prepare(insert, QStringLiteral("INSERT INTO records (received_at, tested_at, seen_at, client_address, raw_body,"
+                                   " ibfm, pib, fw, jx, tg, bpdi, plu, cp, diff, h6l)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.addBindValue(qlonglong(arrived));
+    insert.addBindValue(qlonglong(*record.testedAtMs));
+    insert.addBindValue(qlonglong(*record.testedAtMs));
+    insert.addBindValue(QStringLiteral("192.0.2.1"));
+    insert.addBindValue(record.rawBody);
+    for (const QString& value : record.values) insert.addBindValue(value);
+    Execute(insert);
   }
-  // As the old desk wrote the forged record: ordered at its test time, arrived at kT0 + 1 h.
-  connection.execute(QStringLiteral("UPDATE records SET received_at = %1 WHERE tested_at = %2").arg(kT0 + kHour).arg(kForged));
-  connection.execute(QStringLiteral("UPDATE printers SET last_received_at = %1 WHERE ibfm = 'AG1'").arg(kT0 + kHour));
+  RebuildPrinterRow(connection, QStringLiteral("AG1"));
+  RebuildPrinterRow(connection, QStringLiteral("AG2"));
+  connection.execute(QStringLiteral("UPDATE printers SET pib = '666666666', last_seen = %1, last_received_at = %2"
+                                    " WHERE ibfm = 'AG1'").arg(kForged).arg(kT0 + kHour));
   QSqlQuery pinned(connection.database());
   ASSERT_TRUE(pinned.exec(QStringLiteral("SELECT pib, last_seen FROM printers WHERE ibfm = 'AG1'")) && pinned.next());
   ASSERT_EQ(pinned.value(0).toString(), QStringLiteral("666666666"));
