@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/access_scope.h"
+#include "store/audit_log.h"
 #include "store/desk_store.h"
 #include "store/login_counts.h"
 
@@ -36,6 +37,13 @@ struct TokenEntry {
   // A dealer's token sees what its technicians see; one without a dealer
   // is the maker's, an admin's.
   AccessScope scope;
+};
+
+// A person's second factor: the secret of their authenticator app and the
+// newest 30-second step whose code was taken.
+struct TotpEntry {
+  QByteArray secret;  // base32, as it is: the desk computes the codes from it
+  std::optional<qint64> lastStep;
 };
 
 class AccountStore {
@@ -81,6 +89,22 @@ class AccountStore {
   virtual std::vector<TokenEntry> tokens() = 0;
   virtual std::optional<TokenEntry> tokenByHash(const QByteArray& tokenHash) = 0;
   virtual void touchToken(const QString& name, qint64 nowMs) = 0;
+
+  // The user's second factor; nothing when they have none (or there is no
+  // such user).
+  virtual std::optional<TotpEntry> totpOf(const QString& name) = 0;
+  // Sets or replaces the user's second factor, with its audit entry in the
+  // same transaction, kept under the user's dealer whatever note's says;
+  // takenStep: the step of the code that confirmed it, taken already.
+  // False (and no entry) when there is no such user.
+  virtual bool setTotp(const QString& name, const QByteArray& secret, std::optional<qint64> takenStep,
+                       const AuditEntry& note) = 0;
+  // The same; false (and no entry) when the user had none.
+  virtual bool removeTotp(const QString& name, const AuditEntry& note) = 0;
+  // Takes the step of a code that matched secret, in one statement, when the
+  // user's second factor is still that secret and the step is newer than the
+  // last one taken: of two desks given the same code, one takes it.
+  virtual bool takeTotpStep(const QString& name, const QByteArray& secret, qint64 step) = 0;
 };
 
 }  // namespace pralix::desk

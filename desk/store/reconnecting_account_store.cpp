@@ -78,6 +78,20 @@ class ReconnectingAccountStore : public AccountStore {
     withStore([&](AccountStore& s) { return s.touchToken(name, nowMs); });
   }
 
+  std::optional<TotpEntry> totpOf(const QString& name) override {
+    return withStore([&](AccountStore& s) { return s.totpOf(name); });
+  }
+  bool setTotp(const QString& name, const QByteArray& secret, std::optional<qint64> takenStep,
+               const AuditEntry& note) override {
+    return withStore([&](AccountStore& s) { return s.setTotp(name, secret, takenStep, note); });
+  }
+  bool removeTotp(const QString& name, const AuditEntry& note) override {
+    return withStore([&](AccountStore& s) { return s.removeTotp(name, note); });
+  }
+  bool takeTotpStep(const QString& name, const QByteArray& secret, qint64 step) override {
+    return withStore([&](AccountStore& s) { return s.takeTotpStep(name, secret, step); });
+  }
+
  private:
   DatabaseUrl url_;
   std::unique_ptr<AccountStore> store_;

@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include "store/sql_audit_log.h"
+
 namespace pralix::desk {
 namespace {
 
@@ -192,6 +194,50 @@ std::optional<TokenEntry> SqlAccountStore::tokenByHash(const QByteArray& tokenHa
 
 void SqlAccountStore::touchToken(const QString& name, qint64 nowMs) {
   run(QStringLiteral("UPDATE api_tokens SET last_used_at = ? WHERE name = ?"), {Int64(nowMs), Text(name)});
+}
+
+std::optional<TotpEntry> SqlAccountStore::totpOf(const QString& name) {
+  QSqlQuery query = run(QStringLiteral("SELECT totp_secret, totp_last_step FROM users"
+                                       " WHERE name = ? AND totp_secret IS NOT NULL"),
+                        {Text(name)});
+  if (!query.next()) return std::nullopt;
+  return TotpEntry{query.value(0).toString().toLatin1(), OptionalInt64(query.value(1))};
+}
+
+bool SqlAccountStore::setTotp(const QString& name, const QByteArray& secret, std::optional<qint64> takenStep,
+                              const AuditEntry& note) {
+  return inWriteTransaction([&] {
+    const bool set = run(QStringLiteral("UPDATE users SET totp_secret = ?, totp_last_step = ? WHERE name = ?"),
+                         {QString::fromLatin1(secret), NumberOrNull(takenStep), Text(name)})
+                         .numRowsAffected() == 1;
+    if (set) noteUnderUsersDealer(name, note);
+    return set;
+  });
+}
+
+bool SqlAccountStore::removeTotp(const QString& name, const AuditEntry& note) {
+  return inWriteTransaction([&] {
+    const bool removed = run(QStringLiteral("UPDATE users SET totp_secret = NULL, totp_last_step = NULL"
+                                            " WHERE name = ? AND totp_secret IS NOT NULL"),
+                             {Text(name)})
+                             .numRowsAffected() == 1;
+    if (removed) noteUnderUsersDealer(name, note);
+    return removed;
+  });
+}
+
+void SqlAccountStore::noteUnderUsersDealer(const QString& name, const AuditEntry& note) {
+  QSqlQuery query = run(QStringLiteral("SELECT dealer FROM users WHERE name = ?"), {Text(name)});
+  AuditEntry entry = note;
+  entry.dealer = query.next() ? query.value(0).toString() : QString();
+  SqlAuditLog(*connection_).append(entry);
+}
+
+bool SqlAccountStore::takeTotpStep(const QString& name, const QByteArray& secret, qint64 step) {
+  return run(QStringLiteral("UPDATE users SET totp_last_step = ? WHERE name = ? AND totp_secret = ?"
+                            " AND (totp_last_step IS NULL OR totp_last_step < ?)"),
+             {Int64(step), Text(name), QString::fromLatin1(secret), Int64(step)})
+             .numRowsAffected() == 1;
 }
 
 }  // namespace pralix::desk

@@ -39,6 +39,12 @@ class SqlAccountStore : public AccountStore {
   std::optional<TokenEntry> tokenByHash(const QByteArray& tokenHash) override;
   void touchToken(const QString& name, qint64 nowMs) override;
 
+  std::optional<TotpEntry> totpOf(const QString& name) override;
+  bool setTotp(const QString& name, const QByteArray& secret, std::optional<qint64> takenStep,
+               const AuditEntry& note) override;
+  bool removeTotp(const QString& name, const AuditEntry& note) override;
+  bool takeTotpStep(const QString& name, const QByteArray& secret, qint64 step) override;
+
  private:
   // Prepares, binds the values in order and runs; throws StoreFailure.
   QSqlQuery run(const QString& statement, const QVariantList& values);
@@ -46,6 +52,8 @@ class SqlAccountStore : public AccountStore {
   template <typename Body>
   auto inWriteTransaction(Body body) -> decltype(body());
   AttemptCount countOf(const QString& tableAndCondition, const QVariantList& values);
+  // Appends note for the user, under their dealer, within the caller's transaction.
+  void noteUnderUsersDealer(const QString& name, const AuditEntry& note);
 
   std::unique_ptr<SqlDialect> dialect_;
   std::unique_ptr<SqlConnection> connection_;
