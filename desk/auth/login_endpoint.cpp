@@ -83,6 +83,10 @@ void LoginEndpoint::attempt(const HttpRequest& request, AnswerFunction answer) {
                  answer = std::move(answer)](bool matched) {
                   std::optional<Sessions::Started> session;
                   try {
+                    // The slow-down's counts stay as they are until the code is right too.
+                    if (matched && userKnown && secondFactor_)
+                      if (std::optional<HttpAnswer> code = secondFactor_->afterPassword(request, user, next))
+                        return answer(*code);
                     session = logins_.conclude(user, address, userKnown, matched);
                   } catch (const StoreFailure&) {
                     return answer(Plain(503, "the database failed; try again later"));

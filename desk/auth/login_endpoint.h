@@ -16,6 +16,7 @@
 #include "auth/login_service.h"
 #include "auth/password_check_runner.h"
 #include "auth/random_source.h"
+#include "auth/second_factor_sign_in.h"
 #include "http/http_exchange.h"
 
 namespace pralix::desk {
@@ -29,6 +30,9 @@ class LoginEndpoint : public HttpRequestHandler {
                 QList<QHostAddress> trustedProxies);
 
   void handle(const HttpRequest& request, AnswerFunction answer) override;
+  // From then on a person with a second factor whose password matched goes
+  // on to its code instead of getting a session.
+  void requireSecondFactor(SecondFactorSignIn& secondFactor) { secondFactor_ = &secondFactor; }
 
  private:
   HttpAnswer form(const HttpRequest& request, int status, const QString& next, const QString& message);
@@ -39,6 +43,7 @@ class LoginEndpoint : public HttpRequestHandler {
   PasswordCheckRunner& checks_;
   LoginFormTokens formTokens_;
   QList<QHostAddress> trustedProxies_;
+  SecondFactorSignIn* secondFactor_ = nullptr;
 };
 
 }  // namespace pralix::desk
