@@ -1,5 +1,6 @@
 #include "cli/desk_command_line.h"
 #include "cli/desk_commands.h"
+#include "cli/totp_commands.h"
 
 namespace pralix::desk {
 namespace {
@@ -41,6 +42,7 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, ServeCommands());
   Append(table, QueryCommands());
   Append(table, AccountCommands());
+  Append(table, SecondFactorCommands());
   Append(table, DealerCommands());
   Append(table, AuditCommands());
   table.push_back(VersionRow(version));
