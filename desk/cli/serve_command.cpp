@@ -5,6 +5,7 @@
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
 #include "cli/listen_address.h"
+#include "cli/second_factor_wiring.h"
 #include "cli/termination_signals.h"
 #include "api/api_endpoint.h"
 #include "auth/api_tokens.h"
@@ -121,7 +122,10 @@ int RunServe(const CommandCall& call) {
   router.addPage(PathMatch::Exact, QStringLiteral("/printers.csv"),
                  std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs));
   AddDeskPages(router, PageContext{*url, NowMs});
-  AddPeoplePages(router, *people, settings.trustedProxies);
+  // The code after the password for a person with a second factor, and its set-up on /account.
+  SecondFactorWiring secondFactor(*accounts, random, hasher, logins, *people->audit, settings.trustedProxies, NowMs);
+  secondFactor.addTo(login, router);
+  AddPeoplePages(router, *people, settings.trustedProxies, {secondFactor.accountSection()});
   MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
   // The ingest needs nothing of the event loop: a record goes from the
   // library's thread to the writer's and is answered from there.
