@@ -20,7 +20,12 @@ namespace pralix::desk {
 struct UserEntry {
   QString name;
   qint64 createdMs = 0;
+  AccessScope scope;  // the role, and the dealer of a dealer's role
+  bool disabled = false;
+  bool totp = false;  // a second factor is set up
 };
+
+enum class UserAdding { Added, NameTaken, NoSuchDealer };
 
 struct SessionEntry {
   QString user;
@@ -52,6 +57,9 @@ class AccountStore {
 
   // False when the name is taken.
   virtual bool addUser(const QString& name, const QByteArray& passwordHash, qint64 nowMs) = 0;
+  // A user with the role and dealer of scope, and note, in one transaction.
+  virtual UserAdding addUserWithRole(const QString& name, const QByteArray& passwordHash, const AccessScope& scope,
+                                     qint64 nowMs, const AuditEntry& note) = 0;
   // Ends the user's sessions with it; false when there is no such user.
   virtual bool removeUser(const QString& name) = 0;
   // By name.

@@ -31,6 +31,10 @@ class ReconnectingAccountStore : public AccountStore {
   bool addUser(const QString& name, const QByteArray& passwordHash, qint64 nowMs) override {
     return withStore([&](AccountStore& s) { return s.addUser(name, passwordHash, nowMs); });
   }
+  UserAdding addUserWithRole(const QString& name, const QByteArray& passwordHash, const AccessScope& scope,
+                             qint64 nowMs, const AuditEntry& note) override {
+    return withStore([&](AccountStore& s) { return s.addUserWithRole(name, passwordHash, scope, nowMs, note); });
+  }
   bool removeUser(const QString& name) override {
     return withStore([&](AccountStore& s) { return s.removeUser(name); });
   }

@@ -60,6 +60,21 @@ bool SqlAccountStore::addUser(const QString& name, const QByteArray& passwordHas
   return insert.numRowsAffected() == 1;
 }
 
+UserAdding SqlAccountStore::addUserWithRole(const QString& name, const QByteArray& passwordHash,
+                                            const AccessScope& scope, qint64 nowMs, const AuditEntry& note) {
+  return inWriteTransaction([&] {
+    if (!scope.dealer.isEmpty() && !run(QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(scope.dealer)}).next())
+      return UserAdding::NoSuchDealer;
+    const QSqlQuery insert = run(QStringLiteral("INSERT INTO users (name, password_hash, created_at, role, dealer)"
+                                                " VALUES (?, ?, ?, ?, ?) ON CONFLICT (name) DO NOTHING"),
+                                 {Text(name), QString::fromLatin1(passwordHash), Int64(nowMs), RoleName(scope.role),
+                                  TextOrNull(scope.dealer.isEmpty() ? QString() : scope.dealer)});
+    if (insert.numRowsAffected() != 1) return UserAdding::NameTaken;
+    SqlAuditLog(*connection_).append(note);
+    return UserAdding::Added;
+  });
+}
+
 bool SqlAccountStore::removeUser(const QString& name) {
   // The foreign key cascades too; deleting the sessions first says so here.
   return inWriteTransaction([&] {
@@ -69,9 +84,13 @@ bool SqlAccountStore::removeUser(const QString& name) {
 }
 
 std::vector<UserEntry> SqlAccountStore::users() {
-  QSqlQuery query = run(QStringLiteral("SELECT name, created_at FROM users ORDER BY name"), {});
+  QSqlQuery query = run(QStringLiteral("SELECT name, created_at, role, dealer, disabled, totp_secret IS NOT NULL"
+                                       " FROM users ORDER BY name"),
+                        {});
   std::vector<UserEntry> users;
-  while (query.next()) users.push_back({query.value(0).toString(), query.value(1).toLongLong()});
+  while (query.next())
+    users.push_back({query.value(0).toString(), query.value(1).toLongLong(), UserScope(query.value(2), query.value(3)),
+                     query.value(4).toInt() != 0, query.value(5).toBool()});
   return users;
 }
 

@@ -19,6 +19,8 @@ class SqlAccountStore : public AccountStore {
   SqlAccountStore(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection);
 
   bool addUser(const QString& name, const QByteArray& passwordHash, qint64 nowMs) override;
+  UserAdding addUserWithRole(const QString& name, const QByteArray& passwordHash, const AccessScope& scope,
+                             qint64 nowMs, const AuditEntry& note) override;
   bool removeUser(const QString& name) override;
   std::vector<UserEntry> users() override;
   std::optional<QByteArray> passwordHashOf(const QString& name) override;

@@ -105,7 +105,7 @@ class DeskGateTest : public ::testing::TestWithParam<DatabaseKind> {
  protected:
   void SetUp() override {
     SKIP_WITHOUT(database_);
-    const DeskRun added = RunWithInput(Args({"user", "add", "ana"}, database_.url()), kPassword + '\n');
+    const DeskRun added = RunWithInput(Args({"user", "add", "ana", "--role", "admin"}, database_.url()), kPassword + '\n');
     ASSERT_EQ(added.exitCode, 0) << added.err.constData();
   }
   QString url() const { return database_.url(); }
@@ -117,11 +117,11 @@ TEST_P(DeskGateTest, UsersFromTheCommandLineLogInAndOut) {
   const std::pair<QByteArray, const char*> refused[] = {
       {"", "no password"}, {"\n", "the password is empty"}, {"123456789\n", "shorter than 10 characters"}};
   for (const auto& [input, message] : refused) {
-    const DeskRun run = RunWithInput(Args({"user", "add", "bob"}, url()), input);
+    const DeskRun run = RunWithInput(Args({"user", "add", "bob", "--role", "admin"}, url()), input);
     EXPECT_EQ(run.exitCode, 1) << message;
     EXPECT_TRUE(run.err.contains(message)) << run.err.constData();
   }
-  EXPECT_EQ(RunWithInput(Args({"user", "add", "ana"}, url()), kPassword + '\n').exitCode, 1) << "taken";
+  EXPECT_EQ(RunWithInput(Args({"user", "add", "ana", "--role", "admin"}, url()), kPassword + '\n').exitCode, 1) << "taken";
   const DeskRun list = RunDesk(Args({"user", "list"}, url()));
   EXPECT_TRUE(list.out.startsWith("ana  2")) << list.out.constData();
   EXPECT_FALSE(list.out.contains("bob"));
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(BothDatabases, DeskGateTest, ::testing::Values(Database
 
 TEST(DeskGate, EveryAnswerCarriesTheSecurityHeaders) {
   FreshDatabase database(DatabaseKind::Sqlite);
-  ASSERT_EQ(RunWithInput(Args({"user", "add", "ana"}, database.url()), kPassword + '\n').exitCode, 0);
+  ASSERT_EQ(RunWithInput(Args({"user", "add", "ana", "--role", "admin"}, database.url()), kPassword + '\n').exitCode, 0);
   const QByteArray token = RunDesk(Args({"token", "add", "t"}, database.url())).out.trimmed();
   DeskServer desk(database.url());
   ASSERT_TRUE(desk.ok()) << desk.error().constData();
@@ -332,7 +332,7 @@ TEST(DeskGate, EveryAnswerCarriesTheSecurityHeaders) {
 TEST(DeskGate, ASessionStartedOnOneDeskWorksOnAnotherOnTheSameDatabase) {
   FreshDatabase database(DatabaseKind::Postgresql);
   SKIP_WITHOUT(database);
-  ASSERT_EQ(RunWithInput(Args({"user", "add", "ana"}, database.url()), kPassword + '\n').exitCode, 0);
+  ASSERT_EQ(RunWithInput(Args({"user", "add", "ana", "--role", "admin"}, database.url()), kPassword + '\n').exitCode, 0);
   DeskServer first(database.url());
   DeskServer second(database.url());
   ASSERT_TRUE(first.ok() && second.ok()) << first.error().constData() << second.error().constData();

@@ -122,7 +122,7 @@ class DeskRig:
         return done.stdout
 
     def add_user(self, name, password):
-        self.desk("user", "add", name, stdin=password + "\n")
+        self.desk("user", "add", name, "--role", "admin", stdin=password + "\n")
 
     def printers(self):
         return json.loads(self.desk("printers", "--json"))

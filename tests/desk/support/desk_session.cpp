@@ -19,15 +19,25 @@ QByteArray SetCookieValue(const HttpReply& reply, const QByteArray& cookie) {
   return {};
 }
 
+// "pralix-desk user add USER" as an admin; a desk from before roles (a
+// benchmark's older build) is asked without --role.
+bool AddAdmin(const QString& program, const QString& databaseUrl, const QByteArray& user) {
+  for (const QStringList& role : {QStringList{QStringLiteral("--role"), QStringLiteral("admin")}, QStringList{}}) {
+    QProcess add;
+    add.start(program, QStringList{QStringLiteral("user"), QStringLiteral("add"), QString::fromUtf8(user)} + role +
+                           QStringList{QStringLiteral("--database"), databaseUrl});
+    add.write(kPassword + '\n');
+    add.closeWriteChannel();
+    if (!add.waitForFinished(120000)) return false;
+    if (add.exitCode() != 2) return add.exitCode() == 0;  // 2: a usage error
+  }
+  return false;
+}
+
 }  // namespace
 
 QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user, const QString& program) {
-  QProcess add;
-  add.start(program,
-            {QStringLiteral("user"), QStringLiteral("add"), QString::fromUtf8(user), QStringLiteral("--database"), databaseUrl});
-  add.write(kPassword + '\n');
-  add.closeWriteChannel();
-  if (!add.waitForFinished(120000) || add.exitCode() != 0) return {};
+  if (!AddAdmin(program, databaseUrl, user)) return {};
   const QByteArray loginCookie = SetCookieValue(Exchange(port, BuildRequest("GET", "/login", {}, "")), "pralix_desk_login");
   const QByteArray form = "user=" + QUrl::toPercentEncoding(QString::fromUtf8(user)) +
                           "&password=" + QUrl::toPercentEncoding(QString::fromUtf8(kPassword)) + "&csrf=" + loginCookie;

@@ -9,7 +9,8 @@ namespace pralix::desk::test {
 bool AddUser(const QString& databaseUrl, const QByteArray& user, const QByteArray& password) {
   QProcess add;
   add.start(QStringLiteral(PRALIX_DESK_BIN),
-            {QStringLiteral("user"), QStringLiteral("add"), QString::fromUtf8(user), QStringLiteral("--database"), databaseUrl});
+            {QStringLiteral("user"), QStringLiteral("add"), QString::fromUtf8(user), QStringLiteral("--role"),
+             QStringLiteral("admin"), QStringLiteral("--database"), databaseUrl});
   add.write(password + '\n');
   add.closeWriteChannel();
   return add.waitForFinished(120000) && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
