@@ -45,6 +45,7 @@ header.top nav.people a { color: #fff; }
 p.notice { padding: 6px 8px; background: #e6f4e6; border: 1px solid #9c9; }
 p.error { padding: 6px 8px; background: #fbe9e9; border: 1px solid #d99; color: #900; }
 input.secret { margin-top: 4px; max-width: 100%; }
+code.uri { overflow-wrap: anywhere; }
 td.actions form { display: inline-block; margin: 0 6px 2px 0; }
 td.detail, td.actions { white-space: normal; }
 @media print {

@@ -50,7 +50,7 @@ QString OfferHtml(const Viewer& viewer, const SetUpOffer& offer) {
                             QStringLiteral("Off. Scan the code with an authenticator app (or enter the address below), "
                                            "then type the first code it shows."))) +
          (qr ? QStringLiteral("<p id=\"totp-qr\">%1</p>\n").arg(*qr) : QString()) +
-         QStringLiteral("<p><code class=\"mono\" id=\"totp-uri\">%1</code></p>\n").arg(Html(offer.uri)) +
+         QStringLiteral("<p><code class=\"mono uri\" id=\"totp-uri\">%1</code></p>\n").arg(Html(offer.uri)) +
          PostForm(QLatin1String(kSecondFactorPath), QStringLiteral("confirm"), viewer, inner,
                   QStringLiteral("second-factor-set-up"));
 }

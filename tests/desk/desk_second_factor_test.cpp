@@ -296,7 +296,7 @@ TEST_P(AccountPageTest, TheFactorIsStoredOnlyOnceAFirstCodeConfirmsIt) {
   DatabaseView view(database_.url());
   const HttpReply account = Get(port_, "/account", session_);
   ASSERT_EQ(account.status, 200) << account.body.left(300).constData();
-  const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("<code class=\"mono\" id=\"totp-uri\">([^<]*)</code>"))
+  const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("<code class=\"mono uri\" id=\"totp-uri\">([^<]*)</code>"))
                                             .match(QString::fromUtf8(account.body));
   ASSERT_TRUE(shown.hasMatch());
   const QByteArray uri = shown.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")).toUtf8();
