@@ -16,6 +16,7 @@
 #include "cli/command_database.h"
 #include "cli/desk_commands.h"
 #include "cli/password_input.h"
+#include "cli/totp_commands.h"
 #include "dealers/dealer_input.h"
 #include "store/audit_actions.h"
 #include "store/migrated_connection.h"
@@ -30,6 +31,7 @@ qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 const QString kRole = QStringLiteral("--role");
 const QString kDealer = QStringLiteral("--dealer");
 const QString kJsonFlag = QStringLiteral("--json");
+const QString kTotp = QStringLiteral("--totp");
 
 AuditEntry CliNote(const char* action, const QString& dealer, const QString& detail) {
   return AuditEntry{NowMs(), QStringLiteral("cli"), dealer, QString::fromLatin1(action), QString(), detail};
@@ -126,7 +128,9 @@ int AddUser(const CommandCall& call, PasswordInput& input, PasswordHasher& hashe
       case UserAdding::Added: break;
     }
     call.console.out << "added user " << name << Qt::endl;
-    return 0;
+    if (!call.arguments.has(kTotp)) return 0;
+    SodiumRandom random;
+    return SetUpSecondFactor(store, name, call.console, random);
   });
 }
 
@@ -211,6 +215,7 @@ CommandTable AccountCommands() {
   CommandRow addUser = Row(QStringLiteral("user add"), name,
                            {Required(kRole, QStringLiteral("ROLE"), QStringLiteral("admin, dealer-admin or technician")),
                             Valued(kDealer, QStringLiteral("CODE"), QStringLiteral("the dealer of a dealer-admin or technician")),
+                            Flag(kTotp, QStringLiteral("a second factor too: its otpauth:// address is printed once")),
                             DatabaseOption()},
                            [](const CommandCall& call) {
                              StandardInputPassword input;
@@ -227,7 +232,7 @@ CommandTable AccountCommands() {
                             });
   addToken.check = TokenDealerProblem;
   return {
-      Group(QStringLiteral("user"), QStringLiteral("add, remove or list the people who sign in"),
+      Group(QStringLiteral("user"), QStringLiteral("add, remove or list the people who sign in; their second factor"),
             QStringLiteral("The people who may sign in to the desk's pages.  add reads the password from\n"
                            "standard input (one line; not echoed on a terminal), at least 10 characters;\n"
                            "an admin is the maker's and sees every printer, a dealer-admin and a technician\n"

@@ -225,7 +225,7 @@ TEST_P(DeskSecondFactorTest, TwoDesksGivenOneCodeAtOnceStartOneSession) {
   EXPECT_EQ(DatabaseView(database_.url()).sessionsOf("ana"), 1);
 }
 
-TEST_P(DeskSecondFactorTest, TheCommandLineSetsUpOnceAndRemovesOnce) {
+TEST_P(DeskSecondFactorTest, TheCommandLineSetsUpOnceRemovesOnceAndAddsAPersonWithOne) {
   const struct {
     const char* what;
     QStringList arguments;
@@ -245,6 +245,26 @@ TEST_P(DeskSecondFactorTest, TheCommandLineSetsUpOnceAndRemovesOnce) {
   }
   DatabaseView view(database_.url());
   EXPECT_TRUE(view.secretOf("ana").isEmpty());
+
+  // A person added with one: the address after the person's line, and the
+  // password alone no longer signs in.
+  QProcess add;
+  add.start(QStringLiteral(PRALIX_DESK_BIN), {"user", "add", "jelena", "--role", "admin", "--totp", "--database", database_.url()});
+  add.write(kRightPassword + '\n');
+  add.closeWriteChannel();
+  ASSERT_TRUE(add.waitForFinished(120000));
+  EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().constData();
+  const QList<QByteArray> lines = add.readAllStandardOutput().trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "added user jelena");
+  EXPECT_TRUE(lines[1].startsWith("otpauth://totp/Pralix%20Desk:jelena?secret=")) << lines[1].constData();
+  EXPECT_EQ(view.secretOf("jelena"), QString::fromLatin1(SecretOf(lines[1])));
+  DeskServer desk(database_.url());
+  ASSERT_TRUE(desk.ok()) << desk.error().constData();
+  const HalfSignedIn half = PasswordStep(desk.port(), "jelena");
+  EXPECT_EQ(half.reply.header("Location"), "/login/code");
+  EXPECT_EQ(CodeStep(desk.port(), half, NextCode(SecretOf(lines[1]))).status, 303);
+
   const QStringList audit = view.audit();
   EXPECT_TRUE(audit.contains(QStringLiteral("second-factor-set-up cli  ana")));
   EXPECT_EQ(audit.filter(QStringLiteral("second-factor-removed cli  ana")).size(), 1);
