@@ -2,6 +2,7 @@
 
 #include "api/fleet_csv.h"
 #include "records/fleet_filter.h"
+#include "store/audit_actions.h"
 
 namespace pralix::desk {
 namespace {
@@ -51,6 +52,13 @@ HttpAnswer CsvExportPage::handle(const HttpRequest& request, const Viewer& viewe
   // is down answers 503 (through the gate) rather than a cut-off file.
   std::unique_ptr<FleetExportReader> reader = openReader_();
   FleetBatch first = reader->batchAfter(viewer.scope, filter, now, std::nullopt, kBatchRows);
+  if (audit_) {
+    FleetFilter named = filter;
+    named.page = 1;
+    const QString query = QString::fromUtf8(QByteArray::fromPercentEncoding(FleetQuery(named)));
+    audit_->write(audit_->entry(audit_->actorOf(request, viewer), viewer.scope.dealer, audit::kCsvExport,
+                                query.isEmpty() ? QStringLiteral("every printer") : query));
+  }
   HttpAnswer answer;
   answer.headers.emplaceBack("Content-Type", "text/csv; charset=utf-8");
   answer.headers.emplaceBack("Content-Disposition", "attachment; filename=\"" + FleetCsvFileName(now) + '"');

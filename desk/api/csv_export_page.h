@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "auth/audit_trail.h"
 #include "http/page_handler.h"
 #include "store/fleet_export_reader.h"
 
@@ -24,10 +25,13 @@ class CsvExportPage : public PageHandler {
   CsvExportPage(ReaderOpener openReader, Clock now) : openReader_(std::move(openReader)), now_(std::move(now)) {}
 
   HttpAnswer handle(const HttpRequest& request, const Viewer& viewer) override;
+  // Each export that starts is written to the audit log with its filter.
+  void noteExportsIn(AuditTrail& audit) { audit_ = &audit; }
 
  private:
   ReaderOpener openReader_;
   Clock now_;
+  AuditTrail* audit_ = nullptr;
 };
 
 }  // namespace pralix::desk

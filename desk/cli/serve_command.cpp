@@ -119,8 +119,9 @@ int RunServe(const CommandCall& call) {
                  std::make_shared<LogoutPage>(sessions, settings.trustedProxies, people->audit.get()), PageAccess::Session,
                  {"POST"});
   router.setApi(std::make_shared<ApiEndpoint>(*fleet, NowMs));
-  router.addPage(PathMatch::Exact, QStringLiteral("/printers.csv"),
-                 std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs));
+  auto csvExport = std::make_shared<CsvExportPage>([url = *url] { return OpenFleetExportReader(url); }, NowMs);
+  csvExport->noteExportsIn(*people->audit);
+  router.addPage(PathMatch::Exact, QStringLiteral("/printers.csv"), csvExport);
   AddDeskPages(router, PageContext{*url, NowMs});
   // The code after the password for a person with a second factor, and its set-up on /account.
   SecondFactorWiring secondFactor(*accounts, random, hasher, logins, *people->audit, settings.trustedProxies, NowMs);
