@@ -164,6 +164,14 @@ TEST_P(DeskStoreTest, TheMigrationCountsStoredTestTimesUpToTheirArrival) {
     for (const QString& value : record.values) insert.addBindValue(value);
     Execute(insert);
   }
+  // One row a printer, then filled from its records as the store would.
+  connection.execute(QStringLiteral(
+      "INSERT INTO printers (ibfm, pib, fw, jx, tg, bpdi, plu, cp, diff, h6l, last_record_id, last_tested_at,"
+      " last_received_at, client_address, first_seen, last_seen, record_count, free_daily_reports_low, articles_high,"
+      " serial_unknown, clock_off, firmware_unknown, findings)"
+      " SELECT ibfm, pib, fw, jx, tg, bpdi, plu, cp, diff, h6l, id, tested_at, received_at, client_address, seen_at,"
+      " seen_at, (SELECT COUNT(*) FROM records AS counted WHERE counted.ibfm = records.ibfm), 0, 0, 0, 0, 0, 0"
+      " FROM records WHERE id IN (SELECT MIN(id) FROM records GROUP BY ibfm)"));
   RebuildPrinterRow(connection, QStringLiteral("AG1"));
   RebuildPrinterRow(connection, QStringLiteral("AG2"));
   connection.execute(QStringLiteral("UPDATE printers SET pib = '666666666', last_seen = %1, last_received_at = %2"
