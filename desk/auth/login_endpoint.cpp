@@ -8,6 +8,7 @@
 #include "records/fleet_filter.h"
 #include "records/received_post.h"
 #include "records/request_headers.h"
+#include "store/audit_actions.h"
 
 namespace pralix::desk {
 namespace {
@@ -72,6 +73,7 @@ void LoginEndpoint::attempt(const HttpRequest& request, AnswerFunction answer) {
   const QString address = ClientAddress(request.peer, HeaderValues(request.headers, "X-Forwarded-For"), trustedProxies_);
   const LoginService::Admission admission = logins_.admit(user, address);
   if (admission.waitMs) {
+    if (audit_) audit_->signIn(request, user, audit::kSignInThrottled);
     const qint64 seconds = (*admission.waitMs + 999) / 1000;
     HttpAnswer refused = form(request, 429, next, TooManyFailures(seconds));
     refused.headers.emplaceBack("Retry-After", QByteArray::number(seconds));
@@ -88,6 +90,7 @@ void LoginEndpoint::attempt(const HttpRequest& request, AnswerFunction answer) {
                       if (std::optional<HttpAnswer> code = secondFactor_->afterPassword(request, user, next))
                         return answer(*code);
                     session = logins_.conclude(user, address, userKnown, matched);
+                    if (audit_) audit_->signIn(request, user, session ? audit::kSignIn : audit::kSignInFailed);
                   } catch (const StoreFailure&) {
                     return answer(Plain(503, "the database failed; try again later"));
                   }

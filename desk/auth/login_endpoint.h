@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QList>
 
+#include "auth/audit_trail.h"
 #include "auth/login_form_tokens.h"
 #include "auth/login_service.h"
 #include "auth/password_check_runner.h"
@@ -33,6 +34,9 @@ class LoginEndpoint : public HttpRequestHandler {
   // From then on a person with a second factor whose password matched goes
   // on to its code instead of getting a session.
   void requireSecondFactor(SecondFactorSignIn& secondFactor) { secondFactor_ = &secondFactor; }
+  // From then on every attempt is written to the audit log: succeeded,
+  // failed or throttled, with the name tried.
+  void noteSignInsIn(AuditTrail& audit) { audit_ = &audit; }
 
  private:
   HttpAnswer form(const HttpRequest& request, int status, const QString& next, const QString& message);
@@ -44,6 +48,7 @@ class LoginEndpoint : public HttpRequestHandler {
   LoginFormTokens formTokens_;
   QList<QHostAddress> trustedProxies_;
   SecondFactorSignIn* secondFactor_ = nullptr;
+  AuditTrail* audit_ = nullptr;
 };
 
 }  // namespace pralix::desk

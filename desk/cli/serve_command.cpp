@@ -111,6 +111,7 @@ int RunServe(const CommandCall& call) {
   LoginEndpoint login(logins, passwordChecks, random, settings.trustedProxies);
   // The people pages, the sign-in's and sign-out's audit entries.
   const std::unique_ptr<PeopleServices> people = OpenPeopleServices(*url, hasher, random, NowMs, settings.trustedProxies);
+  login.noteSignInsIn(*people->audit);
   IngestEndpoint endpoint(writer, settings, NowMs);
   const std::unique_ptr<FleetQueries> fleet = OpenFleetQueries(*url);
 

@@ -64,6 +64,7 @@ class AccountStore {
   virtual bool removeUser(const QString& name) = 0;
   // By name.
   virtual std::vector<UserEntry> users() = 0;
+  // Nothing for a disabled user, as for an unknown one.
   virtual std::optional<QByteArray> passwordHashOf(const QString& name) = 0;
 
   // The user must exist.

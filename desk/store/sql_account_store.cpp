@@ -95,7 +95,8 @@ std::vector<UserEntry> SqlAccountStore::users() {
 }
 
 std::optional<QByteArray> SqlAccountStore::passwordHashOf(const QString& name) {
-  QSqlQuery query = run(QStringLiteral("SELECT password_hash FROM users WHERE name = ?"), {Text(name)});
+  // A disabled person signs in as no one: the stand-in hash, the same answer.
+  QSqlQuery query = run(QStringLiteral("SELECT password_hash FROM users WHERE name = ? AND disabled = 0"), {Text(name)});
   if (!query.next()) return std::nullopt;
   return query.value(0).toString().toLatin1();
 }
