@@ -1,13 +1,15 @@
 // The rules of people managed in the pages, without a database: who may do
 // what to whom, a one-time link's life under a clock the test sets, where
-// the audit page continues, and what the people pages draw from given
-// data (names with markup shown as text, the forms a dealer's admin gets).
+// the audit page continues, the audit command's day, and what the people
+// pages draw from given data (names with markup shown as text, the forms a
+// dealer's admin gets).
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "auth/one_time_links.h"
 #include "auth/secret_text.h"
+#include "cli/audit_command.h"
 #include "pages/audit_page.h"
 #include "pages/users_html.h"
 #include "records/people_permissions.h"
@@ -138,6 +140,14 @@ TEST(AuditPage, APlaceInTheLogIsTwoNumbersAndAnythingElseStartsAtTheNewest) {
   EXPECT_EQ(place->id, 42);
   for (const char* bad : {"", "1796803200000", ".42", "1796803200000.", "a.b", "-1.2", "1.-2", "1.2.3", "1 .2"})
     EXPECT_FALSE(ParseAuditCursor(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(AuditCommand, SinceIsADayInUtcAndNothingElse) {
+  EXPECT_EQ(ParseSinceDay(QStringLiteral("2026-12-09")), std::optional<qint64>(kNow - 8 * 60 * 60 * 1000));
+  EXPECT_EQ(ParseSinceDay(QStringLiteral("1970-01-01")), std::optional<qint64>(0));
+  for (const char* bad : {"", "2026-12-9", "2026-13-01", "2026-02-30", "26-12-09", "2026-12-09T00:00:00Z", " 2026-12-09",
+                          "2026/12/09", "２０２６-12-09"})
+    EXPECT_FALSE(ParseSinceDay(QString::fromUtf8(bad))) << bad;
 }
 
 const QString kMarkup = QStringLiteral("<img src=x onerror=alert(1)>");
