@@ -152,6 +152,67 @@ TEST_P(PeoplePagesTest, WhatADealersAdminMayNotDoIsRefusedChangesNothingAndIsWri
     EXPECT_FALSE(list.contains(others)) << others;
 }
 
+TEST_P(PeoplePagesTest, AnAdminsChangesTakeEffectAtTheNextRequestAndWhatWillNotDoChangesNothing) {
+  const PageSession lena = AddAndSignIn(QStringLiteral("lena"), QStringLiteral("technician"), QStringLiteral("SRV-A"),
+                                        "lena's password 1");
+  ASSERT_TRUE(lena.ok());
+  EXPECT_EQ(GetPage(port(), "/users", lena).status, 403);
+  const auto post = [&](const FormFields& form) { return PostPage(port(), "/users", admin_, form).status; };
+
+  // Forms that will not do: each answers so and changes nothing.
+  struct Case {
+    const char* what;
+    FormFields form;
+    int status;
+  } refused[] = {
+      {"a name that is taken", {{"action", "add-person"}, {"name", "lena"}, {"role", "technician"}, {"dealer", "SRV-A"}}, 409},
+      {"a name with markup", {{"action", "add-person"}, {"name", "<b>x</b>"}, {"role", "admin"}}, 400},
+      {"a name with a line break", {{"action", "add-person"}, {"name", "ana\nroot"}, {"role", "admin"}}, 400},
+      {"a dealer's role without a dealer", {{"action", "add-person"}, {"name", "eve"}, {"role", "technician"}}, 400},
+      {"an admin with a dealer", {{"action", "add-person"}, {"name", "eve"}, {"role", "admin"}, {"dealer", "SRV-A"}}, 400},
+      {"a dealer that is not there", {{"action", "add-person"}, {"name", "eve"}, {"role", "technician"}, {"dealer", "SRV-Z"}}, 400},
+      {"a role that is not there", {{"action", "add-person"}, {"name", "eve"}, {"role", "root"}}, 400},
+      {"a dealer's person made an admin", {{"action", "set-role"}, {"name", "lena"}, {"role", "admin"}}, 400},
+      {"no such person", {{"action", "remove-person"}, {"name", "nobody"}}, 404},
+      {"no such token", {{"action", "remove-token"}, {"name", "nothing"}}, 404},
+      {"no such action", {{"action", "promote"}, {"name", "lena"}}, 400},
+  };
+  for (const Case& c : refused) {
+    const QStringList before = PeopleState(url());
+    const qint64 entries = AuditCount(url());
+    EXPECT_EQ(post(c.form), c.status) << c.what;
+    EXPECT_EQ(PeopleState(url()), before) << c.what;
+    EXPECT_EQ(AuditCount(url()), entries) << c.what << ": nothing was done, nothing refused by role";
+  }
+  const HttpReply markup = PostPage(port(), "/users", admin_,
+                                    {{"action", QStringLiteral("add-person")}, {"name", QStringLiteral("<b>x</b>")}, {"role", QStringLiteral("admin")}});
+  EXPECT_FALSE(markup.body.contains("<b>x</b>"));
+
+  // A role: the next request of her session already has it.
+  EXPECT_EQ(post({{"action", QStringLiteral("set-role")}, {"name", QStringLiteral("lena")}, {"role", QStringLiteral("dealer-admin")}}), 200);
+  EXPECT_TRUE(LastAuditEntry(url()).startsWith(
+      QStringLiteral("ana|SRV-A|role-changed|lena (technician, SRV-A): technician -> dealer-admin")));
+  EXPECT_EQ(GetPage(port(), "/users", lena).status, 200);
+
+  // A token works until it is removed.
+  const HttpReply made = PostPage(port(), "/users", admin_,
+                                  {{"action", QStringLiteral("add-token")}, {"name", QStringLiteral("erp-a")}, {"dealer", QStringLiteral("SRV-A")}});
+  const QByteArray token = ShownSecret(made, "new-token");
+  ASSERT_TRUE(token.startsWith("pdt_")) << made.body.constData();
+  const auto api = [&] { return Exchange(port(), BuildRequest("GET", "/api/printers", {{"Authorization", "Bearer " + token}}, "")).status; };
+  EXPECT_EQ(api(), 200);
+  EXPECT_EQ(post({{"action", QStringLiteral("remove-token")}, {"name", QStringLiteral("erp-a")}}), 200);
+  EXPECT_TRUE(LastAuditEntry(url()).startsWith(QStringLiteral("ana|SRV-A|token-removed|erp-a (SRV-A)")));
+  EXPECT_EQ(api(), 401);
+
+  // Removed: her session and her sign-in end; her name is free again.
+  EXPECT_EQ(post({{"action", QStringLiteral("remove-person")}, {"name", QStringLiteral("lena")}}), 200);
+  EXPECT_TRUE(LastAuditEntry(url()).startsWith(QStringLiteral("ana|SRV-A|user-removed|lena (dealer-admin, SRV-A)")));
+  EXPECT_EQ(GetPage(port(), "/", lena).status, 303);
+  EXPECT_EQ(LogInOnce(port(), "lena", "lena's password 1").status, 403);
+  EXPECT_FALSE(Add(QStringLiteral("lena"), QStringLiteral("technician"), QStringLiteral("SRV-B")).isEmpty());
+}
+
 TEST_P(PeoplePagesTest, AOneTimeLinkSetsThePasswordOnceAndIsKeptOnlyAsItsHash) {
   const QByteArray link = Add(QStringLiteral("mila"), QStringLiteral("technician"), QStringLiteral("SRV-A"));
   ASSERT_TRUE(link.startsWith("/welcome/")) << link.constData();
