@@ -1,7 +1,6 @@
 #include <QDateTime>
-#include <QFileInfo>
 
-#include "cli/database_choice.h"
+#include "cli/command_database.h"
 #include "cli/desk_commands.h"
 #include "api/visible_json.h"
 #include "cli/fleet_listing.h"
@@ -14,25 +13,12 @@ namespace {
 // The store for a reading command, or the exit status when there is none.
 // A reading command never creates an SQLite file that is not there.
 std::unique_ptr<DeskStore> OpenForReading(const CommandCall& call, int& status) {
-  Console console = call.console;
-  QString error;
-  const std::optional<DatabaseUrl> url =
-      ParseDatabaseUrl(ChooseDatabaseUrl(call.arguments.value(QStringLiteral("--database")), call.environment), &error);
-  if (!url) {
-    console.err << "pralix-desk: " << error << Qt::endl << call.usage();
-    status = 2;
-    return nullptr;
-  }
-  if (url->kind == DatabaseUrl::Kind::Sqlite && !QFileInfo::exists(url->path)) {
-    console.err << "pralix-desk: no database at " << url->path << Qt::endl;
-    status = 1;
-    return nullptr;
-  }
+  const std::optional<DatabaseUrl> url = CommandDatabase(call, Opening::Existing, status);
+  if (!url) return nullptr;
   try {
     return OpenDeskStore(*url, QDateTime::currentMSecsSinceEpoch());
   } catch (const StoreFailure& failure) {
-    console.err << "pralix-desk: " << failure.message() << Qt::endl;
-    status = 1;
+    status = Refuse(call.console, failure.message());
     return nullptr;
   }
 }
