@@ -326,6 +326,9 @@ TEST_P(PeoplePagesTest, TheAuditLogHoldsWhatWasDoneAndNoSecret) {
   secrets.insert(ShownSecret(token, "new-token"));
   EXPECT_EQ(GetPage(port(), "/printers.csv?q=AG&finding=free_z_low", admin_).status, 200);
   EXPECT_EQ(PostPage(port(), "/logout", admin_, {}).status, 303);
+  // Guesses at one name until the slow-down holds them.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(LogInOnce(port(), "bob", "wrong password 1").status, 403) << i;
+  EXPECT_EQ(LogInOnce(port(), "bob", "wrong password 1").status, 429);
 
   const QStringList log = Rows(url(), QStringLiteral("SELECT actor, dealer, action, address, detail FROM audit_log ORDER BY id"));
   const QString text = log.join(QLatin1Char('\n'));
@@ -340,7 +343,8 @@ TEST_P(PeoplePagesTest, TheAuditLogHoldsWhatWasDoneAndNoSecret) {
         "ana|SRV-A|user-added|127.0.0.1|mila (technician, SRV-A)", "mila|SRV-A|password-set|127.0.0.1|mila",
         "mila|SRV-A|sign-in|127.0.0.1|", "mila|SRV-A|password-changed|127.0.0.1|mila",
         "ana|SRV-A|password-reset|127.0.0.1|mila (technician, SRV-A)", "ana||token-added|127.0.0.1|erp (admin's)",
-        "ana||csv-export|127.0.0.1|q=AG&finding=free_z_low", "ana||sign-out|127.0.0.1|"})
+        "ana||csv-export|127.0.0.1|q=AG&finding=free_z_low", "ana||sign-out|127.0.0.1|",
+        "bob||sign-in-failed|127.0.0.1|bob", "bob||sign-in-throttled|127.0.0.1|bob"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in\n" << text.toStdString();
 }
 
