@@ -60,6 +60,7 @@ SqlDeskStore::~SqlDeskStore() {
   bodyOfKey_.reset();
   upsertPrinter_.reset();
   firstSight_.reset();
+  steps_.clear();
 }
 
 std::vector<StoreOutcome> SqlDeskStore::store(const std::vector<DiagRecord>& records) {
@@ -75,6 +76,7 @@ std::vector<StoreOutcome> SqlDeskStore::store(const std::vector<DiagRecord>& rec
     upsertPrinter_ = std::make_unique<QSqlQuery>(connection_->database());
     Prepare(*upsertPrinter_, UpsertPrinterStatement());
     firstSight_ = std::make_unique<FirstSightDealer>(*connection_);
+    steps_ = MakeStoredRecordSteps(*connection_, *dialect_);
   }
   std::vector<StoreOutcome> outcomes;
   outcomes.reserve(records.size());
@@ -88,6 +90,7 @@ std::vector<StoreOutcome> SqlDeskStore::store(const std::vector<DiagRecord>& rec
     bodyOfKey_->finish();
     upsertPrinter_->finish();
     firstSight_->finish();
+    for (auto& step : steps_) step->finish();
     QSqlQuery rollback(connection_->database());
     rollback.exec(QStringLiteral("ROLLBACK"));
     throw;
@@ -125,6 +128,7 @@ StoreOutcome SqlDeskStore::storeOne(const DiagRecord& record) {
 }
 
 void SqlDeskStore::updatePrinter(const DiagRecord& record, qint64 recordId) {
+  for (auto& step : steps_) step->beforePrinterUpdate(record);
   QSqlQuery& upsert = *upsertPrinter_;
   upsert.addBindValue(Text(record.values[kIbfm]));
   BindLatestRecord(upsert, record, recordId);
@@ -134,6 +138,7 @@ void SqlDeskStore::updatePrinter(const DiagRecord& record, qint64 recordId) {
   const bool firstRecord = upsert.next() && upsert.value(0).toLongLong() == 1;
   upsert.finish();
   if (firstRecord) firstSight_->give(record.values[kIbfm], record.values[kPib], record.receivedAtMs);
+  for (auto& step : steps_) step->afterPrinterUpdate(record, recordId);
 }
 
 std::vector<PrinterSummary> SqlDeskStore::printers() {

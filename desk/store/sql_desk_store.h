@@ -10,6 +10,7 @@
 #include "store/first_sight_dealer.h"
 #include "store/sql_connection.h"
 #include "store/sql_dialect.h"
+#include "store/stored_record_step.h"
 
 namespace pralix::desk {
 
@@ -35,6 +36,7 @@ class SqlDeskStore : public DeskStore {
   std::unique_ptr<QSqlQuery> bodyOfKey_;
   std::unique_ptr<QSqlQuery> upsertPrinter_;
   std::unique_ptr<FirstSightDealer> firstSight_;
+  std::vector<std::unique_ptr<StoredRecordStep>> steps_;
 };
 
 }  // namespace pralix::desk
