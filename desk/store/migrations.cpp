@@ -1,9 +1,12 @@
 #include "store/migrations.h"
 
+#include "store/alert_delivery_migration.h"
 #include "store/counted_test_times.h"
 #include "store/dealers_migration.h"
+#include "store/finding_events_migration.h"
 #include "store/fleet_sort_indexes.h"
 #include "store/login_counts_migration.h"
+#include "store/work_list_migration.h"
 
 namespace pralix::desk {
 namespace {
@@ -116,7 +119,8 @@ Migration AccountsSessionsAndTokens() {
 
 std::vector<Migration> DeskMigrations() {
   return {RecordsAndPrinters(), AccountsSessionsAndTokens(), FleetSortIndexes(), TestTimesCountUpToArrival(),
-          LoginCountsAndSharedSecrets(), DealersRolesAndAudit()};
+          LoginCountsAndSharedSecrets(), DealersRolesAndAudit(), WorkListForecast(), FindingEvents(),
+          AlertChannelsRulesAndDeliveries()};
 }
 
 int LatestSchemaVersion() { return DeskMigrations().back().version; }
