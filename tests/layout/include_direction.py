@@ -29,10 +29,11 @@ DESK_ALLOWED = {
     "records": {"records", "diagdata"},
     "store": {"store", "records", "diagdata"},
     "dealers": {"dealers", "store", "records", "diagdata"},
+    "alerts": {"alerts", "store", "records", "diagdata"},
     "http": {"http", "store", "records", "diagdata"},
     "auth": {"auth", "http", "store", "records", "diagdata"},
     "api": {"api", "auth", "http", "dealers", "store", "records", "diagdata"},
-    "pages": {"pages", "auth", "http", "dealers", "store", "records", "diagdata"},
+    "pages": {"pages", "auth", "http", "alerts", "dealers", "store", "records", "diagdata"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
