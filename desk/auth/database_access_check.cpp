@@ -2,8 +2,8 @@
 
 #include "auth/cookies.h"
 #include "auth/login_next.h"
+#include "auth/posted_form_token.h"
 #include "auth/secret_text.h"
-#include "records/fleet_filter.h"
 
 namespace pralix::desk {
 
@@ -21,7 +21,7 @@ bool DatabaseAccessCheck::namesTwoSessions(const HttpRequest& request) {
 }
 
 bool DatabaseAccessCheck::formTokenMatches(const HttpRequest& request, const Viewer& viewer) {
-  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
+  const QByteArray sent = PostedFormToken(request);
   return ConstantTimeEquals(sent, viewer.csrfToken);
 }
 

@@ -3,6 +3,7 @@
 #include "auth/cookies.h"
 #include "auth/login_next.h"
 #include "auth/login_page.h"
+#include "auth/posted_form_token.h"
 #include "auth/secret_text.h"
 #include "http/page_handler.h"
 #include "records/fleet_filter.h"
@@ -56,7 +57,7 @@ HttpAnswer LoginEndpoint::form(const HttpRequest& request, int status, const QSt
 }
 
 bool LoginEndpoint::formTokenMatches(const HttpRequest& request) {
-  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
+  const QByteArray sent = PostedFormToken(request);
   const std::optional<QByteArray> cookie = SoleCookieValue(request, kLoginCookie);
   return cookie && !cookie->isEmpty() && ConstantTimeEquals(sent, *cookie) && formTokens_.valid(sent);
 }

@@ -6,6 +6,7 @@
 #include "auth/cookies.h"
 #include "auth/login_next.h"
 #include "auth/login_page.h"
+#include "auth/posted_form_token.h"
 #include "auth/second_factor_tokens.h"
 #include "auth/secret_text.h"
 #include "records/fleet_filter.h"
@@ -106,7 +107,7 @@ HttpAnswer SecondFactorSignIn::attempt(const HttpRequest& request) {
   const std::optional<QByteArray> ticket = SoleCookieValue(request, kSignInTicketCookie);
   const std::optional<QString> user = ticket ? factor_.ticketUser(*ticket) : std::nullopt;
   if (!user) return SignInAgain(403, next);
-  const QByteArray sent = QueryValue(request.body, kCsrfField).value_or(QString()).toUtf8();
+  const QByteArray sent = PostedFormToken(request);
   if (!ConstantTimeEquals(sent, factor_.codeFormToken(*ticket))) return form(403, *ticket, next, kFormExpired);
 
   const QString address = audit_.addressOf(request);

@@ -9,9 +9,9 @@
 #include "cli/command_database.h"
 #include "cli/desk_commands.h"
 #include "dealers/assignment_list.h"
-#include "dealers/dealer_actions.h"
 #include "dealers/dealer_input.h"
 #include "dealers/dealer_listing.h"
+#include "dealers/dealer_management.h"
 #include "dealers/open_dealer_store.h"
 #include "store/desk_store.h"
 
@@ -25,78 +25,57 @@ const QString kFromOption = QStringLiteral("--from");
 const QString kPrefixOption = QStringLiteral("--ibfm-prefix");
 const QString kPibOption = QStringLiteral("--pib");
 
-QString Printers(qint64 count) {
-  return count == 1 ? QStringLiteral("1 printer") : QStringLiteral("%1 printers").arg(count);
-}
+DealerActor Cli() { return DealerActor::commandLine(); }
 
-AuditEntry CliNote(const char* action, const QString& dealer, const QString& detail) {
-  return AuditEntry{NowMs(), QStringLiteral("cli"), dealer, QString::fromLatin1(action), QString(), detail};
-}
-
-CountedNote CountedCliNote(const char* action) {
-  return [action](const QString& dealer, qint64 printers) { return CliNote(action, dealer, Printers(printers)); };
-}
-
-// Opens the dealer store and runs action on it; a failing database is one
-// line and exit 1.
-int WithDealers(const CommandCall& call, Opening opening, const std::function<int(DealerStore&)>& action) {
+// Opens the dealer store and runs action with the actions on it, as the
+// command line's admin; a failing database is one line and exit 1.
+int WithDealers(const CommandCall& call, Opening opening, const std::function<int(DealerManagement&)>& action) {
   int status = 0;
   const std::optional<DatabaseUrl> url = CommandDatabase(call, opening, status);
   if (!url) return status;
   try {
     const std::unique_ptr<DealerStore> store = OpenDealerStore(*url, NowMs());
-    return action(*store);
+    DealerManagement dealers(*store, NowMs);
+    return action(dealers);
   } catch (const StoreFailure& failure) {
     return Refuse(call.console, failure.message());
   }
 }
 
+// The outcome's line: on standard output when done, else refused.
+int Told(const CommandCall& call, const DealerOutcome& outcome) {
+  if (!outcome.done()) return Refuse(call.console, outcome.message);
+  call.console.out << outcome.message << Qt::endl;
+  return 0;
+}
+
+
 int AddDealer(const CommandCall& call) {
   const QString code = call.arguments.positional.at(0);
   const QString name = call.arguments.positional.at(1);
+  // A code or name that will not do is refused before the database is opened.
   QString problem = DealerCodeProblem(code);
   if (problem.isEmpty()) problem = DealerNameProblem(name);
   if (!problem.isEmpty()) return Refuse(call.console, problem + QStringLiteral("; no dealer added"));
-  return WithDealers(call, Opening::MayCreate, [&](DealerStore& store) {
-    if (!store.addDealer(code, name, NowMs(), CliNote(audit::kDealerAdded, code, name)))
-      return Refuse(call.console, QStringLiteral("a dealer %1 exists already").arg(code));
-    call.console.out << "added dealer " << code << Qt::endl;
-    return 0;
-  });
+  return WithDealers(call, Opening::MayCreate,
+                     [&](DealerManagement& dealers) { return Told(call, dealers.addDealer(Cli(), code, name)); });
 }
 
 int ListDealers(const CommandCall& call) {
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    const std::vector<DealerSummary> dealers = store.dealers();
-    if (call.arguments.has(kJsonOption)) call.console.out << DealersJson(dealers);
-    else call.console.out << DealersTable(dealers);
+  return WithDealers(call, Opening::Existing, [&](DealerManagement& dealers) {
+    const std::vector<DealerSummary> list = dealers.overview(Cli())->dealers;
+    if (call.arguments.has(kJsonOption)) call.console.out << DealersJson(list);
+    else call.console.out << DealersTable(list);
     return 0;
   });
-}
-
-QString Counted(qint64 count, const char* one, const char* many) {
-  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
 int RemoveDealer(const CommandCall& call) {
   const QString code = call.arguments.positional.at(0);
   const QString problem = DealerCodeProblem(code);
   if (!problem.isEmpty()) return Refuse(call.console, problem);
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    DealerHoldings holdings;
-    switch (store.removeDealer(code, holdings, CliNote(audit::kDealerRemoved, code, code))) {
-      case DealerRemoval::NoSuchDealer: return Refuse(call.console, QStringLiteral("no dealer %1").arg(code));
-      case DealerRemoval::HoldsSome:
-        return Refuse(call.console, QStringLiteral("dealer %1 still has %2, %3, %4 and %5; nothing removed")
-                                        .arg(code, Counted(holdings.printers, "printer", "printers"),
-                                             Counted(holdings.users, "user", "users"),
-                                             Counted(holdings.tokens, "token", "tokens"),
-                                             Counted(holdings.rules, "rule", "rules")));
-      case DealerRemoval::Removed: break;
-    }
-    call.console.out << "removed dealer " << code << Qt::endl;
-    return 0;
-  });
+  return WithDealers(call, Opening::Existing,
+                     [&](DealerManagement& dealers) { return Told(call, dealers.removeDealer(Cli(), code)); });
 }
 
 // The list to assign, read from --from FILE or the arguments; nothing and
@@ -125,19 +104,8 @@ int AssignPrinters(const CommandCall& call) {
   const std::optional<AssignmentList> list = ListToAssign(call, status);
   if (!list) return status;
   if (!list->ok()) return Refuse(call.console, list->error + QStringLiteral("; nothing assigned"));
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    const AssignResult result = store.assign(list->assignments, NowMs(), CountedCliNote(audit::kPrintersAssigned));
-    if (result.unknownDealerAt) {
-      const std::size_t at = *result.unknownDealerAt;
-      const QString where = call.arguments.has(kFromOption) ? QStringLiteral("line %1: ").arg(list->lines[at]) : QString();
-      return Refuse(call.console,
-                    QStringLiteral("%1no dealer %2; nothing assigned").arg(where, list->assignments[at].dealer));
-    }
-    call.console.out << "assigned " << Printers(qint64(list->assignments.size()));
-    if (result.printersByDealer.size() == 1) call.console.out << " to " << result.printersByDealer.begin().key();
-    else call.console.out << " to " << result.printersByDealer.size() << " dealers";
-    call.console.out << Qt::endl;
-    return 0;
+  return WithDealers(call, Opening::Existing, [&](DealerManagement& dealers) {
+    return Told(call, dealers.assign(Cli(), *list, call.arguments.has(kFromOption)));
   });
 }
 
@@ -150,20 +118,12 @@ QString AssignProblem(const CommandArguments& arguments) {
 }
 
 int UnassignPrinters(const CommandCall& call) {
-  QStringList ibfms;
   for (const QString& ibfm : call.arguments.positional) {
     const QString problem = IbfmProblem(ibfm);
     if (!problem.isEmpty()) return Refuse(call.console, problem + QStringLiteral("; nothing unassigned"));
-    if (!ibfms.contains(ibfm)) ibfms += ibfm;
   }
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    const QHash<QString, qint64> removed = store.unassign(ibfms, CountedCliNote(audit::kPrintersUnassigned));
-    qint64 count = 0;
-    for (const qint64 printers : removed) count += printers;
-    call.console.out << "unassigned " << Printers(count);
-    if (count < ibfms.size()) call.console.out << "; " << (ibfms.size() - count) << " had no dealer";
-    call.console.out << Qt::endl;
-    return 0;
+  return WithDealers(call, Opening::Existing, [&](DealerManagement& dealers) {
+    return Told(call, dealers.unassign(Cli(), call.arguments.positional));
   });
 }
 
@@ -174,32 +134,17 @@ QString RuleProblem(const CommandArguments& arguments) {
 }
 
 int AddRule(const CommandCall& call) {
-  DealerRule rule;
-  rule.dealer = call.arguments.positional.at(0);
-  rule.ibfmPrefix = call.arguments.value(kPrefixOption);
-  rule.pib = call.arguments.value(kPibOption);
-  rule.createdMs = NowMs();
+  const QString dealer = call.arguments.positional.at(0);
   const bool byPib = call.arguments.has(kPibOption);
-  const QString what = byPib ? QStringLiteral("pib") : QStringLiteral("ibfm-prefix");
-  const QString key = byPib ? rule.pib : rule.ibfmPrefix;
-  QString problem = DealerCodeProblem(rule.dealer);
-  if (problem.isEmpty()) problem = RuleKeyProblem(byPib ? QStringLiteral("a PIB") : QStringLiteral("an IBFM prefix"), key);
-  if (!problem.isEmpty()) return Refuse(call.console, problem + QStringLiteral("; no rule added"));
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    switch (store.addRule(rule, CliNote(audit::kRuleAdded, rule.dealer, what + QLatin1Char(' ') + key))) {
-      case RuleAdding::NoSuchDealer: return Refuse(call.console, QStringLiteral("no dealer %1; no rule added").arg(rule.dealer));
-      case RuleAdding::Duplicate:
-        return Refuse(call.console, QStringLiteral("rule %1 is for %2 %3 already; no rule added").arg(rule.id).arg(what, key));
-      case RuleAdding::Added: break;
-    }
-    call.console.out << "added rule " << rule.id << Qt::endl;
-    return 0;
+  const QString key = call.arguments.value(byPib ? kPibOption : kPrefixOption);
+  return WithDealers(call, Opening::Existing, [&](DealerManagement& dealers) {
+    return Told(call, dealers.addRule(Cli(), dealer, byPib ? RuleKind::Pib : RuleKind::IbfmPrefix, key));
   });
 }
 
 int ListRules(const CommandCall& call) {
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    const std::vector<DealerRule> rules = store.rules();
+  return WithDealers(call, Opening::Existing, [&](DealerManagement& dealers) {
+    const std::vector<DealerRule> rules = dealers.overview(Cli())->rules;
     if (call.arguments.has(kJsonOption)) call.console.out << RulesJson(rules);
     else call.console.out << RulesTable(rules);
     return 0;
@@ -215,12 +160,8 @@ std::optional<qint64> RuleId(const QString& text) {
 
 int RemoveRule(const CommandCall& call) {
   const qint64 id = *RuleId(call.arguments.positional.at(0));
-  return WithDealers(call, Opening::Existing, [&](DealerStore& store) {
-    if (!store.removeRule(id, CliNote(audit::kRuleRemoved, QString(), QStringLiteral("rule %1").arg(id))))
-      return Refuse(call.console, QStringLiteral("no rule %1").arg(id));
-    call.console.out << "removed rule " << id << Qt::endl;
-    return 0;
-  });
+  return WithDealers(call, Opening::Existing,
+                     [&](DealerManagement& dealers) { return Told(call, dealers.removeRule(Cli(), id)); });
 }
 
 CommandRow Row(const QString& words, const QString& arguments, int minArguments, int maxArguments,

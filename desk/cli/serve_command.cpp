@@ -21,6 +21,7 @@
 #include "http/desk_router.h"
 #include "http/ingest_endpoint.h"
 #include "http/mhd_server_adapter.h"
+#include "pages/dealers_page.h"
 #include "pages/desk_pages.h"
 #include "pages/people_pages.h"
 #include "store/open_desk_store.h"
@@ -128,6 +129,7 @@ int RunServe(const CommandCall& call) {
   SecondFactorWiring secondFactor(*accounts, random, hasher, logins, *people->audit, settings.trustedProxies, NowMs);
   secondFactor.addTo(login, router);
   AddPeoplePages(router, *people, settings.trustedProxies, {secondFactor.accountSection()});
+  AddDealersPage(router, *url, *people->audit, NowMs);
   MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
   // The ingest needs nothing of the event loop: a record goes from the
   // library's thread to the writer's and is answered from there.

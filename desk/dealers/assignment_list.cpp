@@ -67,6 +67,19 @@ AssignmentList AssignmentsFromArguments(const QString& dealer, const QStringList
   return collector.take();
 }
 
+AssignmentList AssignmentsFromLines(const QString& dealer, const QString& text) {
+  Collector collector;
+  int number = 0;
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    ++number;
+    const QString ibfm = line.trimmed().toString();
+    if (ibfm.isEmpty()) continue;
+    const QString problem = collector.add(ibfm, dealer, number);
+    if (!problem.isEmpty()) return Failed(QStringLiteral("line %1: %2").arg(number).arg(problem));
+  }
+  return collector.take();
+}
+
 // The number of the first line that is not UTF-8.
 int FirstLineNotUtf8(QByteArrayView bytes) {
   int number = 1;

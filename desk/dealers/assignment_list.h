@@ -24,6 +24,10 @@ struct AssignmentList {
 // dealer's printers named on the command line.
 AssignmentList AssignmentsFromArguments(const QString& dealer, const QStringList& ibfms);
 
+// dealer's printers typed one a line (a form's text box): CRLF taken,
+// empty lines skipped, a bad IBFM named by its line.
+AssignmentList AssignmentsFromLines(const QString& dealer, const QString& text);
+
 // A file's bytes: UTF-8, a byte-order mark and CRLF line ends taken; an
 // optional first line "ibfm;dealer" (any case); empty lines skipped.  A
 // line with other than two fields, an IBFM or dealer code that is not one,

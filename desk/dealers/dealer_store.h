@@ -89,6 +89,9 @@ class DealerStore {
   // The dealer of the rule removed, or nothing when there is no such rule.
   // note's dealer is set to it.
   virtual std::optional<QString> removeRule(qint64 id, AuditEntry note) = 0;
+
+  // An entry that goes with no change: an action that was refused.
+  virtual void writeAlone(const AuditEntry& entry) = 0;
 };
 
 }  // namespace pralix::desk

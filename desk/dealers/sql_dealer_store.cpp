@@ -30,29 +30,6 @@ qint64 CountOf(QSqlQuery&& query) { return query.next() ? query.value(0).toLongL
 SqlDealerStore::SqlDealerStore(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection)
     : dialect_(std::move(dialect)), connection_(std::move(connection)) {}
 
-QSqlQuery SqlDealerStore::run(const QString& statement, const QVariantList& values) {
-  QSqlQuery query(connection_->database());
-  query.setForwardOnly(true);
-  Prepare(query, statement);
-  for (const QVariant& value : values) query.addBindValue(value);
-  Execute(query);
-  return query;
-}
-
-template <typename Body>
-auto SqlDealerStore::inWriteTransaction(Body body) -> decltype(body()) {
-  connection_->execute(dialect_->beginWrite());
-  try {
-    auto result = body();
-    connection_->execute(QStringLiteral("COMMIT"));
-    return result;
-  } catch (...) {
-    QSqlQuery rollback(connection_->database());
-    rollback.exec(QStringLiteral("ROLLBACK"));
-    throw;
-  }
-}
-
 void SqlDealerStore::lockPrinterDealers() {
   for (const QString& lock : dialect_->lockPrinterDealers(true)) connection_->execute(lock);
 }
@@ -66,10 +43,11 @@ void SqlDealerStore::writeCounts(const QHash<QString, qint64>& printersByDealer,
 }
 
 bool SqlDealerStore::addDealer(const QString& code, const QString& name, qint64 nowMs, const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    QSqlQuery added = run(QStringLiteral("INSERT INTO dealers (code, name, created_at) VALUES (?, ?, ?)"
-                                         " ON CONFLICT (code) DO NOTHING RETURNING code"),
-                          {Text(code), Text(name), qlonglong(nowMs)});
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    QSqlQuery added = RunQuery(*connection_,
+                               QStringLiteral("INSERT INTO dealers (code, name, created_at) VALUES (?, ?, ?)"
+                                              " ON CONFLICT (code) DO NOTHING RETURNING code"),
+                               {Text(code), Text(name), qlonglong(nowMs)});
     if (!added.next()) return false;
     added.finish();
     write(note);
@@ -78,11 +56,12 @@ bool SqlDealerStore::addDealer(const QString& code, const QString& name, qint64 
 }
 
 std::vector<DealerSummary> SqlDealerStore::dealers() {
-  QSqlQuery query = run(QStringLiteral(
-      "SELECT code, name, created_at,"
-      " (SELECT COUNT(*) FROM printer_dealers WHERE printer_dealers.dealer = dealers.code),"
-      " (SELECT COUNT(*) FROM users WHERE users.dealer = dealers.code)"
-      " FROM dealers ORDER BY code"));
+  QSqlQuery query =
+      RunQuery(*connection_,
+               QStringLiteral("SELECT code, name, created_at,"
+                              " (SELECT COUNT(*) FROM printer_dealers WHERE printer_dealers.dealer = dealers.code),"
+                              " (SELECT COUNT(*) FROM users WHERE users.dealer = dealers.code)"
+                              " FROM dealers ORDER BY code"));
   std::vector<DealerSummary> dealers;
   while (query.next())
     dealers.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
@@ -91,29 +70,31 @@ std::vector<DealerSummary> SqlDealerStore::dealers() {
 }
 
 DealerRemoval SqlDealerStore::removeDealer(const QString& code, DealerHoldings& holdings, const AuditEntry& note) {
-  return inWriteTransaction([&] {
+  return InWriteTransaction(*connection_, *dialect_, [&] {
     lockPrinterDealers();  // no printer takes it from a rule meanwhile
-    if (!run(QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(code)}).next())
+    if (!RunQuery(*connection_, QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(code)}).next())
       return DealerRemoval::NoSuchDealer;
     const auto count = [&](const char* table) {
-      return CountOf(run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dealer = ?").arg(QLatin1String(table)), {Text(code)}));
+      return CountOf(RunQuery(*connection_,
+                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dealer = ?").arg(QLatin1String(table)),
+                              {Text(code)}));
     };
     holdings = {count("printer_dealers"), count("users"), count("api_tokens"), count("dealer_rules")};
     // printers.dealer follows printer_dealers; a printer only there counts too.
     holdings.printers = std::max(holdings.printers, count("printers"));
     if (!holdings.empty()) return DealerRemoval::HoldsSome;
-    run(QStringLiteral("DELETE FROM dealers WHERE code = ?"), {Text(code)});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM dealers WHERE code = ?"), {Text(code)});
     write(note);
     return DealerRemoval::Removed;
   });
 }
 
 AssignResult SqlDealerStore::assign(const std::vector<Assignment>& assignments, qint64 nowMs, const CountedNote& note) {
-  return inWriteTransaction([&] {
+  return InWriteTransaction(*connection_, *dialect_, [&] {
     lockPrinterDealers();
     AssignResult result;
     QSet<QString> known;
-    QSqlQuery codes = run(QStringLiteral("SELECT code FROM dealers"));
+    QSqlQuery codes = RunQuery(*connection_, QStringLiteral("SELECT code FROM dealers"));
     while (codes.next()) known.insert(codes.value(0).toString());
     codes.finish();
     for (std::size_t i = 0; i < assignments.size(); ++i)
@@ -157,7 +138,7 @@ AssignResult SqlDealerStore::assign(const std::vector<Assignment>& assignments, 
 }
 
 QHash<QString, qint64> SqlDealerStore::unassign(const QStringList& ibfms, const CountedNote& note) {
-  return inWriteTransaction([&] {
+  return InWriteTransaction(*connection_, *dialect_, [&] {
     lockPrinterDealers();
     QHash<QString, qint64> removed;
     for (qsizetype start = 0; start < ibfms.size(); start += kBatch) {
@@ -165,10 +146,14 @@ QHash<QString, qint64> SqlDealerStore::unassign(const QStringList& ibfms, const 
       QVariantList values;
       for (const QString& ibfm : batch) values << Text(ibfm);
       const QString marks = Marks(batch.size(), QStringLiteral("?"));
-      QSqlQuery had = run(QStringLiteral("DELETE FROM printer_dealers WHERE ibfm IN (%1) RETURNING dealer").arg(marks), values);
+      QSqlQuery had = RunQuery(
+          *connection_, QStringLiteral("DELETE FROM printer_dealers WHERE ibfm IN (%1) RETURNING dealer").arg(marks),
+          values);
       while (had.next()) ++removed[had.value(0).toString()];
       had.finish();
-      run(QStringLiteral("UPDATE printers SET dealer = NULL WHERE ibfm IN (%1) AND dealer IS NOT NULL").arg(marks), values);
+      RunQuery(*connection_,
+               QStringLiteral("UPDATE printers SET dealer = NULL WHERE ibfm IN (%1) AND dealer IS NOT NULL").arg(marks),
+               values);
     }
     writeCounts(removed, note);
     return removed;
@@ -176,23 +161,25 @@ QHash<QString, qint64> SqlDealerStore::unassign(const QStringList& ibfms, const 
 }
 
 RuleAdding SqlDealerStore::addRule(DealerRule& rule, const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (!run(QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(rule.dealer)}).next())
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (!RunQuery(*connection_, QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(rule.dealer)}).next())
       return RuleAdding::NoSuchDealer;
     const bool byPib = !rule.pib.isEmpty();
     const QVariant key = Text(byPib ? rule.pib : rule.ibfmPrefix);
-    QSqlQuery same = run(QStringLiteral("SELECT id FROM dealer_rules WHERE %1 = ?")
-                             .arg(byPib ? QStringLiteral("pib") : QStringLiteral("ibfm_prefix")),
-                         {key});
+    QSqlQuery same = RunQuery(*connection_,
+                              QStringLiteral("SELECT id FROM dealer_rules WHERE %1 = ?")
+                                  .arg(byPib ? QStringLiteral("pib") : QStringLiteral("ibfm_prefix")),
+                              {key});
     if (same.next()) {
       rule.id = same.value(0).toLongLong();
       return RuleAdding::Duplicate;
     }
     same.finish();
-    QSqlQuery added = run(QStringLiteral("INSERT INTO dealer_rules (dealer, ibfm_prefix, pib, created_at)"
-                                         " VALUES (?, ?, ?, ?) RETURNING id"),
-                          {Text(rule.dealer), byPib ? TextOrNull(QString()) : key, byPib ? key : TextOrNull(QString()),
-                           qlonglong(rule.createdMs)});
+    QSqlQuery added = RunQuery(*connection_,
+                               QStringLiteral("INSERT INTO dealer_rules (dealer, ibfm_prefix, pib, created_at)"
+                                              " VALUES (?, ?, ?, ?) RETURNING id"),
+                               {Text(rule.dealer), byPib ? TextOrNull(QString()) : key,
+                                byPib ? key : TextOrNull(QString()), qlonglong(rule.createdMs)});
     if (!added.next()) throw StoreFailure(QStringLiteral("a rule was added without an id"));
     rule.id = added.value(0).toLongLong();
     added.finish();
@@ -202,7 +189,8 @@ RuleAdding SqlDealerStore::addRule(DealerRule& rule, const AuditEntry& note) {
 }
 
 std::vector<DealerRule> SqlDealerStore::rules() {
-  QSqlQuery query = run(QStringLiteral("SELECT id, dealer, ibfm_prefix, pib, created_at FROM dealer_rules ORDER BY id"));
+  QSqlQuery query = RunQuery(
+      *connection_, QStringLiteral("SELECT id, dealer, ibfm_prefix, pib, created_at FROM dealer_rules ORDER BY id"));
   std::vector<DealerRule> rules;
   while (query.next())
     rules.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
@@ -211,8 +199,9 @@ std::vector<DealerRule> SqlDealerStore::rules() {
 }
 
 std::optional<QString> SqlDealerStore::removeRule(qint64 id, AuditEntry note) {
-  return inWriteTransaction([&]() -> std::optional<QString> {
-    QSqlQuery removed = run(QStringLiteral("DELETE FROM dealer_rules WHERE id = ? RETURNING dealer"), {qlonglong(id)});
+  return InWriteTransaction(*connection_, *dialect_, [&]() -> std::optional<QString> {
+    QSqlQuery removed = RunQuery(*connection_, QStringLiteral("DELETE FROM dealer_rules WHERE id = ? RETURNING dealer"),
+                                 {qlonglong(id)});
     if (!removed.next()) return std::nullopt;
     note.dealer = removed.value(0).toString();
     removed.finish();
@@ -220,5 +209,7 @@ std::optional<QString> SqlDealerStore::removeRule(qint64 id, AuditEntry note) {
     return note.dealer;
   });
 }
+
+void SqlDealerStore::writeAlone(const AuditEntry& entry) { write(entry); }
 
 }  // namespace pralix::desk

@@ -25,14 +25,9 @@ class SqlDealerStore : public DealerStore {
   RuleAdding addRule(DealerRule& rule, const AuditEntry& note) override;
   std::vector<DealerRule> rules() override;
   std::optional<QString> removeRule(qint64 id, AuditEntry note) override;
+  void writeAlone(const AuditEntry& entry) override;
 
  private:
-  // Prepares, binds the values in order and runs; throws StoreFailure.
-  QSqlQuery run(const QString& statement, const QVariantList& values = {});
-  // Runs body in one write transaction: committed when it returns,
-  // rolled back when it throws.
-  template <typename Body>
-  auto inWriteTransaction(Body body) -> decltype(body());
   void lockPrinterDealers();
   void write(const AuditEntry& note);
   void writeCounts(const QHash<QString, qint64>& printersByDealer, const CountedNote& note);

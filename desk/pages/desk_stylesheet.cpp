@@ -19,6 +19,7 @@ form.filter { display: flex; flex-wrap: wrap; align-items: end; gap: 8px 14px; p
 form.filter label { font-size: 12px; }
 form.filter label input, form.filter label select { display: block; margin-top: 2px; }
 form.filter input[type=number] { width: 7em; }
+form.filter label textarea { display: block; margin-top: 2px; }
 button { font: inherit; padding: 3px 10px; }
 table { border-collapse: collapse; margin: 6px 0; }
 th, td { border: 1px solid #bbb; padding: 3px 6px; text-align: left; vertical-align: top; }

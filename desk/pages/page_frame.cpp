@@ -9,10 +9,14 @@
 namespace pralix::desk {
 namespace {
 
-// Where a signed-in person manages their account and, with a role that
-// manages people, the people and the audit log.
+// Where a signed-in person manages their account, with a role that
+// manages people the people and the audit log, and an admin the dealers.
 QString PeopleLinks(const Viewer& viewer) {
   QString html = QStringLiteral("<nav class=\"people\">");
+  // Dealers are the maker's to manage.
+  if (viewer.scope.role == Role::Admin)
+    html += QStringLiteral("<a id=\"nav-dealers\" href=\"/dealers\">%1</a> ")
+                .arg(Bilingual(QStringLiteral("Servisi"), QStringLiteral("Dealers")));
   if (viewer.scope.mayManagePeople())
     html += QStringLiteral("<a id=\"nav-users\" href=\"/users\">%1</a> <a id=\"nav-audit\" href=\"/audit\">%2</a> ")
                 .arg(Bilingual(QStringLiteral("Korisnici"), QStringLiteral("People")),

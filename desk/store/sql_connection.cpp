@@ -52,6 +52,15 @@ void SqlConnection::execute(const QString& statement) const {
   if (!query.exec(statement)) throw StoreFailure(ErrorText(query.lastError()) + QStringLiteral(" (") + statement.left(60) + QStringLiteral(")"));
 }
 
+QSqlQuery RunQuery(const SqlConnection& connection, const QString& statement, const QVariantList& values) {
+  QSqlQuery query(connection.database());
+  query.setForwardOnly(true);
+  Prepare(query, statement);
+  for (const QVariant& value : values) query.addBindValue(value);
+  Execute(query);
+  return query;
+}
+
 void Prepare(QSqlQuery& query, const QString& statement) {
   if (!query.prepare(statement)) throw StoreFailure(ErrorText(query.lastError()));
 }

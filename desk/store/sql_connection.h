@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include "store/database_url.h"
 #include "store/sql_dialect.h"
@@ -28,6 +29,26 @@ class SqlConnection {
  private:
   QString name_;
 };
+
+// Prepares the statement, binds the values in order and runs it, forward
+// only; throws StoreFailure.
+QSqlQuery RunQuery(const SqlConnection& connection, const QString& statement, const QVariantList& values = {});
+
+// Runs body in one write transaction (the dialect's BEGIN): committed when
+// it returns, rolled back when it throws, and what it returns.
+template <typename Body>
+auto InWriteTransaction(const SqlConnection& connection, const SqlDialect& dialect, Body body) -> decltype(body()) {
+  connection.execute(dialect.beginWrite());
+  try {
+    auto result = body();
+    connection.execute(QStringLiteral("COMMIT"));
+    return result;
+  } catch (...) {
+    QSqlQuery rollback(connection.database());
+    rollback.exec(QStringLiteral("ROLLBACK"));
+    throw;
+  }
+}
 
 // A query prepared once on the connection; throws StoreFailure.
 void Prepare(QSqlQuery& query, const QString& statement);

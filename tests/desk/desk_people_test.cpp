@@ -65,9 +65,7 @@ class PeoplePagesTest : public ::testing::TestWithParam<DatabaseKind> {
   // A person the admin added on /users, their password set through their
   // own link, signed in.
   PageSession AddAndSignIn(const QString& name, const QString& role, const QString& dealer, const QByteArray& password) {
-    const QByteArray link = Add(name, role, dealer);
-    EXPECT_EQ(UseLink(port(), link, password).status, 200) << name.toStdString();
-    return SignInAs(port(), name.toUtf8(), password);
+    return AddPersonAndSignIn(port(), admin_, name, role, dealer, password);
   }
 
   FreshDatabase database_{GetParam()};

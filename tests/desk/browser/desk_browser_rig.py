@@ -14,7 +14,9 @@ import re
 import selectors
 import shutil
 import subprocess
+import sys
 import tempfile
+import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -201,3 +203,57 @@ class DeskRig:
         driver.find_element(By.ID, "password").send_keys(password)
         driver.find_element(By.CSS_SELECTOR, "form button[type=submit]").click()
         WebDriverWait(driver, STARTUP_LIMIT_S).until(expected_conditions.presence_of_element_located((By.ID, "fleet")))
+
+
+class PagesTestCase(unittest.TestCase):
+    """A desk of its own for a test class: `pralix-desk serve` on a fresh
+    SQLite file, the admin USER added at the command line, whatever
+    prepare() adds, and one headless Chromium; find() and shown() look up
+    its page by CSS selector, shown() waiting for the element."""
+
+    USER, PASSWORD = "anna", "a long enough password"
+
+    @classmethod
+    def prepare(cls, rig):
+        """What the class needs on the desk before the browser starts."""
+
+    @classmethod
+    def setUpClass(cls):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support import expected_conditions
+        from selenium.webdriver.support.ui import Select, WebDriverWait
+        cls.By, cls.ec, cls.Select = By, expected_conditions, Select
+        cls.rig = rig = DeskRig()
+        try:
+            rig.start_desk()
+            rig.add_user(cls.USER, cls.PASSWORD)
+            cls.prepare(rig)
+            cls.driver = rig.browser()
+            cls.wait = WebDriverWait(cls.driver, STARTUP_LIMIT_S)
+        except BaseException:
+            rig.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.rig.close()
+
+    def find(self, selector):
+        return self.driver.find_element(self.By.CSS_SELECTOR, selector)
+
+    def shown(self, selector):
+        return self.wait.until(self.ec.presence_of_element_located((self.By.CSS_SELECTOR, selector)))
+
+    def log_in(self, user=None, password=None):
+        self.rig.log_in(self.driver, user or self.USER, password or self.PASSWORD)
+
+
+def run_tests(also_missing=None):
+    """unittest's run of the calling module as CTest takes it: 77 (skipped)
+    when Chromium, chromedriver or Selenium is missing, or also_missing
+    says what else is; 0 when every test passed, else 1."""
+    missing = browser_missing() or also_missing
+    if missing:
+        print(f"skipped: {missing}", file=sys.stderr)
+        return 77
+    return 0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1

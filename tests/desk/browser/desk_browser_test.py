@@ -11,6 +11,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk_browser_rig as rigs  # noqa: E402
+# /dealers runs in the same suite, on a desk of its own.
+from desk_dealers_browser_test import DealersInBrowserTest  # noqa: E402,F401
 
 USER, PASSWORD = "anna", "a long enough password"
 # Other printers beside the tool's, with distinct free Z so that a sort has

@@ -17,7 +17,8 @@ DeskRun RunDeskOn(const QString& databaseUrl, const QStringList& args, const QBy
 
 // The first column of the first row; an invalid QVariant when there is none.
 QVariant SqlValue(const QString& databaseUrl, const QString& sql);
-// Every row, its columns joined by '|' (NULL as "NULL").
-QStringList SqlRows(const QString& databaseUrl, const QString& sql);
+// Every row, its columns joined by '|', NULL as nullAs; a statement or
+// connection that failed gives one row "failed: ...".
+QStringList SqlRows(const QString& databaseUrl, const QString& sql, const QString& nullAs = QStringLiteral("NULL"));
 
 }  // namespace pralix::desk::test

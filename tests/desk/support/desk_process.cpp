@@ -5,10 +5,12 @@
 
 namespace pralix::desk::test {
 
-DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environment) {
+DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environment, const QByteArray& input) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(PRALIX_DESK_BIN), arguments);
+  process.write(input);
+  process.closeWriteChannel();
   DeskRun run;
   if (!process.waitForFinished(120000)) {
     process.kill();

@@ -15,8 +15,10 @@ struct DeskRun {
   QByteArray err;
 };
 
-// Runs pralix-desk with the arguments to its end (at most two minutes).
-DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// Runs pralix-desk with the arguments to its end (at most two minutes),
+// input on its standard input (a pipe, closed after it).
+DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                const QByteArray& input = QByteArray());
 
 class DeskServer {
  public:

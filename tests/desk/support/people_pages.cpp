@@ -1,13 +1,9 @@
 #include "support/people_pages.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
-#include "store/database_url.h"
-#include "store/desk_store.h"
-#include "store/sql_connection.h"
+#include "support/desk_database_rig.h"
 #include "support/desk_process.h"
 #include "support/login_form.h"
 
@@ -50,6 +46,33 @@ HttpReply PostPage(quint16 port, const QByteArray& path, const PageSession& sess
                                      Encoded(FormFields{{"csrf", QString::fromLatin1(session.csrf)}} + fields)));
 }
 
+HttpReply PostFilePage(quint16 port, const QByteArray& path, const PageSession& session, const FormFields& fields,
+                       const FormFile& file) {
+  const QByteArray boundary = "----PralixDeskTestBoundary7MA4YWxkTrZu0gW";
+  QByteArray body;
+  const auto part = [&](const QByteArray& disposition, const QByteArray& bytes) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; " + disposition + "\r\n";
+    if (disposition.contains("filename=")) body += "Content-Type: text/csv\r\n";
+    body += "\r\n" + bytes + "\r\n";
+  };
+  if (!session.csrf.isEmpty()) part("name=\"csrf\"", session.csrf);
+  for (const auto& [name, value] : fields) part("name=\"" + name + "\"", value.toUtf8());
+  part("name=\"" + file.field + "\"; filename=\"" + file.fileName + "\"", file.bytes);
+  body += "--" + boundary + "--\r\n";
+  return Exchange(port, BuildRequest("POST", path,
+                                     Headers{{"Content-Type", "multipart/form-data; boundary=" + boundary}} + CookieOf(session),
+                                     body));
+}
+
+PageSession AddPersonAndSignIn(quint16 port, const PageSession& admin, const QString& name, const QString& role,
+                               const QString& dealer, const QByteArray& password) {
+  const HttpReply added = PostPage(port, "/users", admin,
+                                   {{"action", QStringLiteral("add-person")}, {"name", name}, {"role", role}, {"dealer", dealer}});
+  const QByteArray link = OneTimeLinkIn(added);
+  if (link.isEmpty() || UseLink(port, link, password).status != 200) return PageSession();
+  return SignInAs(port, name.toUtf8(), password);
+}
+
 QByteArray OneTimeLinkIn(const HttpReply& reply) {
   return Captured(reply, QStringLiteral("id=\"one-time-link\"[^>]*value=\"(?:https?://[^/\"]+)?(/welcome/[A-Za-z0-9_-]+)\""));
 }
@@ -64,25 +87,7 @@ HttpReply UseLink(quint16 port, const QByteArray& linkPath, const QByteArray& pa
                                      Encoded({{"password", text}, {"again", text}})));
 }
 
-QStringList Rows(const QString& databaseUrl, const QString& statement) {
-  QString error;
-  const std::optional<DatabaseUrl> url = ParseDatabaseUrl(databaseUrl, &error);
-  if (!url) return {QStringLiteral("failed: ") + error};
-  try {
-    SqlConnection connection(*url, *DialectFor(url->kind));
-    QSqlQuery query(connection.database());
-    if (!query.exec(statement)) return {QStringLiteral("failed: ") + statement};
-    QStringList rows;
-    while (query.next()) {
-      QStringList columns;
-      for (int i = 0; i < query.record().count(); ++i) columns += query.value(i).toString();
-      rows += columns.join(QLatin1Char('|'));
-    }
-    return rows;
-  } catch (const StoreFailure& failure) {
-    return {QStringLiteral("failed: ") + failure.message()};
-  }
-}
+QStringList Rows(const QString& databaseUrl, const QString& statement) { return SqlRows(databaseUrl, statement, QString()); }
 
 QStringList PeopleState(const QString& databaseUrl) {
   QStringList state;

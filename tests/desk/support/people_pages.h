@@ -30,6 +30,22 @@ HttpReply GetPage(quint16 port, const QByteArray& target, const PageSession& ses
 // A POST form with the session's cookie and csrf field, urlencoded as a browser sends it.
 HttpReply PostPage(quint16 port, const QByteArray& path, const PageSession& session, const FormFields& fields);
 
+// A POST of a form that carries a file, as a browser sends it:
+// multipart/form-data, the session's csrf field first (unless session.csrf
+// is empty), then the fields, then the file's part.
+struct FormFile {
+  QByteArray field;
+  QByteArray fileName;
+  QByteArray bytes;
+};
+HttpReply PostFilePage(quint16 port, const QByteArray& path, const PageSession& session, const FormFields& fields,
+                       const FormFile& file);
+
+// A person the admin adds on /users with role and dealer, their password
+// set through their own one-time link, signed in; not ok() when a step failed.
+PageSession AddPersonAndSignIn(quint16 port, const PageSession& admin, const QString& name, const QString& role,
+                               const QString& dealer, const QByteArray& password);
+
 // The path of the one-time link a /users answer shows ("/welcome/..."), or empty.
 QByteArray OneTimeLinkIn(const HttpReply& reply);
 // The secret shown once under id (a new API token), or empty.

@@ -61,6 +61,15 @@ TEST(AssignmentsFromArguments, OneDealerManyPrinters) {
   EXPECT_FALSE(AssignmentsFromArguments(QStringLiteral("A"), {QStringLiteral("AG1")}).ok()) << "a code of one letter";
 }
 
+TEST(AssignmentsFromLines, OneTypedIbfmALineEachBadOneNamedByItsLine) {
+  const AssignmentList list =
+      AssignmentsFromLines(QStringLiteral("ACME"), QStringLiteral("AG1\r\n\r\n  AG2  \nAG1\n"));
+  EXPECT_EQ(Taken(list), QStringList({"AG1>ACME@1", "AG2>ACME@3"})) << "blank lines counted, a repeat taken once";
+  EXPECT_EQ(AssignmentsFromLines(QStringLiteral("ACME"), QStringLiteral("AG1\n\nAG 2\n")).error,
+            QStringLiteral("line 3: \"AG 2\" is not an IBFM: 1 to 32 letters and digits"));
+  EXPECT_TRUE(AssignmentsFromLines(QStringLiteral("ACME"), QStringLiteral("\r\n \n")).assignments.empty());
+}
+
 TEST(DealerNameProblem, MarkupIsTextButALineBreakOrHiddenCharacterIsRefused) {
   const std::pair<const char*, bool> cases[] = {
       {"Acme d.o.o.", true},
