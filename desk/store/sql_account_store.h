@@ -48,11 +48,6 @@ class SqlAccountStore : public AccountStore {
   bool takeTotpStep(const QString& name, const QByteArray& secret, qint64 step) override;
 
  private:
-  // Prepares, binds the values in order and runs; throws StoreFailure.
-  QSqlQuery run(const QString& statement, const QVariantList& values);
-  // Runs the statements of body in one write transaction.
-  template <typename Body>
-  auto inWriteTransaction(Body body) -> decltype(body());
   AttemptCount countOf(const QString& tableAndCondition, const QVariantList& values);
   // Appends note for the user, under their dealer, within the caller's transaction.
   void noteUnderUsersDealer(const QString& name, const AuditEntry& note);

@@ -40,72 +40,57 @@ const QString kUserId = QStringLiteral("(SELECT id FROM users WHERE name = ?)");
 SqlPeopleStore::SqlPeopleStore(std::unique_ptr<SqlDialect> dialect, std::unique_ptr<SqlConnection> connection)
     : dialect_(std::move(dialect)), connection_(std::move(connection)) {}
 
-QSqlQuery SqlPeopleStore::run(const QString& statement, const QVariantList& values) {
-  QSqlQuery query(connection_->database());
-  query.setForwardOnly(true);
-  Prepare(query, statement);
-  for (const QVariant& value : values) query.addBindValue(value);
-  Execute(query);
-  return query;
-}
-
-template <typename Body>
-auto SqlPeopleStore::inWriteTransaction(Body body) -> decltype(body()) {
-  connection_->execute(dialect_->beginWrite());
-  try {
-    auto result = body();
-    connection_->execute(QStringLiteral("COMMIT"));
-    return result;
-  } catch (...) {
-    QSqlQuery rollback(connection_->database());
-    rollback.exec(QStringLiteral("ROLLBACK"));
-    throw;
-  }
-}
-
 bool SqlPeopleStore::dealerExists(const QString& code) {
-  return run(QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(code)}).next();
+  return RunQuery(*connection_, QStringLiteral("SELECT 1 FROM dealers WHERE code = ?"), {Text(code)}).next();
 }
 
 void SqlPeopleStore::addLink(const QString& user, const NewLink& link) {
-  run(QStringLiteral("INSERT INTO one_time_links (token_hash, user_id, created_at, expires_at) VALUES (?, ") + kUserId +
-          QStringLiteral(", ?, ?)"),
-      {QString::fromLatin1(link.tokenHash), Text(user), Int64(link.createdMs), Int64(link.expiresMs)});
+  RunQuery(*connection_,
+           QStringLiteral("INSERT INTO one_time_links (token_hash, user_id, created_at, expires_at) VALUES (?, ") +
+               kUserId + QStringLiteral(", ?, ?)"),
+           {QString::fromLatin1(link.tokenHash), Text(user), Int64(link.createdMs), Int64(link.expiresMs)});
 }
 
 void SqlPeopleStore::write(const AuditEntry& note) { SqlAuditLog(*connection_).append(note); }
 
 std::vector<PersonEntry> SqlPeopleStore::people(const std::optional<QString>& dealer) {
-  QSqlQuery query = dealer ? run(QStringLiteral("SELECT ") + kPersonColumns +
-                                     QStringLiteral(" FROM users WHERE dealer = ? ORDER BY name"),
-                                 {Text(*dealer)})
-                           : run(QStringLiteral("SELECT ") + kPersonColumns + QStringLiteral(" FROM users ORDER BY name"), {});
+  QSqlQuery query =
+      dealer ? RunQuery(*connection_,
+                        QStringLiteral("SELECT ") + kPersonColumns +
+                            QStringLiteral(" FROM users WHERE dealer = ? ORDER BY name"),
+                        {Text(*dealer)})
+             : RunQuery(*connection_,
+                        QStringLiteral("SELECT ") + kPersonColumns + QStringLiteral(" FROM users ORDER BY name"), {});
   std::vector<PersonEntry> people;
   while (query.next()) people.push_back(PersonAt(query));
   return people;
 }
 
 std::optional<PersonEntry> SqlPeopleStore::person(const QString& name) {
-  QSqlQuery query = run(QStringLiteral("SELECT ") + kPersonColumns + QStringLiteral(" FROM users WHERE name = ?"), {Text(name)});
+  QSqlQuery query =
+      RunQuery(*connection_, QStringLiteral("SELECT ") + kPersonColumns + QStringLiteral(" FROM users WHERE name = ?"),
+               {Text(name)});
   if (!query.next()) return std::nullopt;
   return PersonAt(query);
 }
 
 std::optional<QByteArray> SqlPeopleStore::passwordHash(const QString& name) {
-  QSqlQuery query = run(QStringLiteral("SELECT password_hash FROM users WHERE name = ?"), {Text(name)});
+  QSqlQuery query =
+      RunQuery(*connection_, QStringLiteral("SELECT password_hash FROM users WHERE name = ?"), {Text(name)});
   if (!query.next()) return std::nullopt;
   return query.value(0).toString().toLatin1();
 }
 
 AddOutcome SqlPeopleStore::addPerson(const PersonEntry& person, const QByteArray& unusableHash, const NewLink& link,
                                      const AuditEntry& note) {
-  return inWriteTransaction([&] {
+  return InWriteTransaction(*connection_, *dialect_, [&] {
     if (!person.dealer.isEmpty() && !dealerExists(person.dealer)) return AddOutcome::NoSuchDealer;
     const QSqlQuery insert =
-        run(QStringLiteral("INSERT INTO users (name, password_hash, created_at, role, dealer, disabled)"
-                           " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (name) DO NOTHING"),
-            {Text(person.name), QString::fromLatin1(unusableHash), Int64(person.createdMs), RoleName(person.role),
-             TextOrNull(person.dealer.isEmpty() ? QString() : person.dealer)});
+        RunQuery(*connection_,
+                 QStringLiteral("INSERT INTO users (name, password_hash, created_at, role, dealer, disabled)"
+                                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (name) DO NOTHING"),
+                 {Text(person.name), QString::fromLatin1(unusableHash), Int64(person.createdMs), RoleName(person.role),
+                  TextOrNull(person.dealer.isEmpty() ? QString() : person.dealer)});
     if (insert.numRowsAffected() != 1) return AddOutcome::NameTaken;
     addLink(person.name, link);
     write(note);
@@ -114,19 +99,22 @@ AddOutcome SqlPeopleStore::addPerson(const PersonEntry& person, const QByteArray
 }
 
 bool SqlPeopleStore::setDisabled(const QString& name, bool disabled, const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (run(QStringLiteral("UPDATE users SET disabled = ? WHERE name = ?"), {disabled ? 1 : 0, Text(name)})
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (RunQuery(*connection_, QStringLiteral("UPDATE users SET disabled = ? WHERE name = ?"),
+                 {disabled ? 1 : 0, Text(name)})
             .numRowsAffected() != 1)
       return false;
-    if (disabled) run(QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
+    if (disabled)
+      RunQuery(*connection_, QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
     write(note);
     return true;
   });
 }
 
 bool SqlPeopleStore::setRole(const QString& name, Role role, const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (run(QStringLiteral("UPDATE users SET role = ? WHERE name = ?"), {RoleName(role), Text(name)}).numRowsAffected() != 1)
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (RunQuery(*connection_, QStringLiteral("UPDATE users SET role = ? WHERE name = ?"), {RoleName(role), Text(name)})
+            .numRowsAffected() != 1)
       return false;
     write(note);
     return true;
@@ -135,10 +123,11 @@ bool SqlPeopleStore::setRole(const QString& name, Role role, const AuditEntry& n
 
 bool SqlPeopleStore::removePerson(const QString& name, const AuditEntry& note) {
   // The foreign keys cascade too; deleting them first says so here.
-  return inWriteTransaction([&] {
-    run(QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
-    run(QStringLiteral("DELETE FROM one_time_links WHERE user_id = ") + kUserId, {Text(name)});
-    if (run(QStringLiteral("DELETE FROM users WHERE name = ?"), {Text(name)}).numRowsAffected() != 1) return false;
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    RunQuery(*connection_, QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM one_time_links WHERE user_id = ") + kUserId, {Text(name)});
+    if (RunQuery(*connection_, QStringLiteral("DELETE FROM users WHERE name = ?"), {Text(name)}).numRowsAffected() != 1)
+      return false;
     write(note);
     return true;
   });
@@ -146,13 +135,13 @@ bool SqlPeopleStore::removePerson(const QString& name, const AuditEntry& note) {
 
 bool SqlPeopleStore::resetPassword(const QString& name, const QByteArray& unusableHash, const NewLink& link,
                                    const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (run(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"),
-            {QString::fromLatin1(unusableHash), Text(name)})
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (RunQuery(*connection_, QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"),
+                 {QString::fromLatin1(unusableHash), Text(name)})
             .numRowsAffected() != 1)
       return false;
-    run(QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
-    run(QStringLiteral("DELETE FROM one_time_links WHERE user_id = ") + kUserId, {Text(name)});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM sessions WHERE user_id = ") + kUserId, {Text(name)});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM one_time_links WHERE user_id = ") + kUserId, {Text(name)});
     addLink(name, link);
     write(note);
     return true;
@@ -161,23 +150,25 @@ bool SqlPeopleStore::resetPassword(const QString& name, const QByteArray& unusab
 
 bool SqlPeopleStore::changePassword(const QString& name, const QByteArray& passwordHash, const QByteArray& keepSessionHash,
                                     const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (run(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"),
-            {QString::fromLatin1(passwordHash), Text(name)})
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (RunQuery(*connection_, QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"),
+                 {QString::fromLatin1(passwordHash), Text(name)})
             .numRowsAffected() != 1)
       return false;
-    run(QStringLiteral("DELETE FROM sessions WHERE id_hash <> ? AND user_id = ") + kUserId,
-        {QString::fromLatin1(keepSessionHash), Text(name)});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM sessions WHERE id_hash <> ? AND user_id = ") + kUserId,
+             {QString::fromLatin1(keepSessionHash), Text(name)});
     write(note);
     return true;
   });
 }
 
 std::optional<OneTimeLinkEntry> SqlPeopleStore::link(const QByteArray& tokenHash) {
-  QSqlQuery query = run(QStringLiteral("SELECT users.name, one_time_links.created_at, one_time_links.expires_at,"
-                                       " one_time_links.used_at FROM one_time_links JOIN users"
-                                       " ON users.id = one_time_links.user_id WHERE one_time_links.token_hash = ?"),
-                        {QString::fromLatin1(tokenHash)});
+  QSqlQuery query =
+      RunQuery(*connection_,
+               QStringLiteral("SELECT users.name, one_time_links.created_at, one_time_links.expires_at,"
+                              " one_time_links.used_at FROM one_time_links JOIN users"
+                              " ON users.id = one_time_links.user_id WHERE one_time_links.token_hash = ?"),
+               {QString::fromLatin1(tokenHash)});
   if (!query.next()) return std::nullopt;
   return OneTimeLinkEntry{query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toLongLong(),
                           OptionalInt64(query.value(3))};
@@ -185,52 +176,62 @@ std::optional<OneTimeLinkEntry> SqlPeopleStore::link(const QByteArray& tokenHash
 
 std::optional<QString> SqlPeopleStore::useLink(const QByteArray& tokenHash, const QByteArray& passwordHash, qint64 nowMs,
                                                const AuditEntry& note) {
-  return inWriteTransaction([&]() -> std::optional<QString> {
+  return InWriteTransaction(*connection_, *dialect_, [&]() -> std::optional<QString> {
     // The condition is the link's rule (unused, now before it expires),
     // asked in the one statement that takes it, so two uses cannot both pass.
-    if (run(QStringLiteral("UPDATE one_time_links SET used_at = ? WHERE token_hash = ? AND used_at IS NULL"
-                           " AND expires_at > ?"),
-            {Int64(nowMs), QString::fromLatin1(tokenHash), Int64(nowMs)})
+    if (RunQuery(*connection_,
+                 QStringLiteral("UPDATE one_time_links SET used_at = ? WHERE token_hash = ? AND used_at IS NULL"
+                                " AND expires_at > ?"),
+                 {Int64(nowMs), QString::fromLatin1(tokenHash), Int64(nowMs)})
             .numRowsAffected() != 1)
       return std::nullopt;
-    QSqlQuery owner = run(QStringLiteral("SELECT users.name, users.id FROM one_time_links JOIN users"
-                                         " ON users.id = one_time_links.user_id WHERE one_time_links.token_hash = ?"),
-                          {QString::fromLatin1(tokenHash)});
+    QSqlQuery owner =
+        RunQuery(*connection_,
+                 QStringLiteral("SELECT users.name, users.id FROM one_time_links JOIN users"
+                                " ON users.id = one_time_links.user_id WHERE one_time_links.token_hash = ?"),
+                 {QString::fromLatin1(tokenHash)});
     if (!owner.next()) return std::nullopt;
     const QString name = owner.value(0).toString();
     const QVariant userId = owner.value(1);
-    run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {QString::fromLatin1(passwordHash), userId});
-    run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+    RunQuery(*connection_, QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+             {QString::fromLatin1(passwordHash), userId});
+    RunQuery(*connection_, QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
     write(note);
     return name;
   });
 }
 
 std::vector<ManagedToken> SqlPeopleStore::tokens(const std::optional<QString>& dealer) {
-  QSqlQuery query = dealer ? run(QStringLiteral("SELECT ") + kTokenColumns +
-                                     QStringLiteral(" FROM api_tokens WHERE dealer = ? ORDER BY name"),
-                                 {Text(*dealer)})
-                           : run(QStringLiteral("SELECT ") + kTokenColumns + QStringLiteral(" FROM api_tokens ORDER BY name"), {});
+  QSqlQuery query =
+      dealer
+          ? RunQuery(*connection_,
+                     QStringLiteral("SELECT ") + kTokenColumns +
+                         QStringLiteral(" FROM api_tokens WHERE dealer = ? ORDER BY name"),
+                     {Text(*dealer)})
+          : RunQuery(*connection_,
+                     QStringLiteral("SELECT ") + kTokenColumns + QStringLiteral(" FROM api_tokens ORDER BY name"), {});
   std::vector<ManagedToken> tokens;
   while (query.next()) tokens.push_back(TokenAt(query));
   return tokens;
 }
 
 std::optional<ManagedToken> SqlPeopleStore::token(const QString& name) {
-  QSqlQuery query =
-      run(QStringLiteral("SELECT ") + kTokenColumns + QStringLiteral(" FROM api_tokens WHERE name = ?"), {Text(name)});
+  QSqlQuery query = RunQuery(
+      *connection_, QStringLiteral("SELECT ") + kTokenColumns + QStringLiteral(" FROM api_tokens WHERE name = ?"),
+      {Text(name)});
   if (!query.next()) return std::nullopt;
   return TokenAt(query);
 }
 
 AddOutcome SqlPeopleStore::addToken(const QString& name, const QString& dealer, const QByteArray& tokenHash, qint64 nowMs,
                                     const AuditEntry& note) {
-  return inWriteTransaction([&] {
+  return InWriteTransaction(*connection_, *dialect_, [&] {
     if (!dealer.isEmpty() && !dealerExists(dealer)) return AddOutcome::NoSuchDealer;
-    const QSqlQuery insert = run(QStringLiteral("INSERT INTO api_tokens (name, token_hash, created_at, dealer)"
-                                                " VALUES (?, ?, ?, ?) ON CONFLICT (name) DO NOTHING"),
-                                 {Text(name), QString::fromLatin1(tokenHash), Int64(nowMs),
-                                  TextOrNull(dealer.isEmpty() ? QString() : dealer)});
+    const QSqlQuery insert = RunQuery(
+        *connection_,
+        QStringLiteral("INSERT INTO api_tokens (name, token_hash, created_at, dealer)"
+                       " VALUES (?, ?, ?, ?) ON CONFLICT (name) DO NOTHING"),
+        {Text(name), QString::fromLatin1(tokenHash), Int64(nowMs), TextOrNull(dealer.isEmpty() ? QString() : dealer)});
     if (insert.numRowsAffected() != 1) return AddOutcome::NameTaken;
     write(note);
     return AddOutcome::Added;
@@ -238,15 +239,17 @@ AddOutcome SqlPeopleStore::addToken(const QString& name, const QString& dealer, 
 }
 
 bool SqlPeopleStore::removeToken(const QString& name, const AuditEntry& note) {
-  return inWriteTransaction([&] {
-    if (run(QStringLiteral("DELETE FROM api_tokens WHERE name = ?"), {Text(name)}).numRowsAffected() != 1) return false;
+  return InWriteTransaction(*connection_, *dialect_, [&] {
+    if (RunQuery(*connection_, QStringLiteral("DELETE FROM api_tokens WHERE name = ?"), {Text(name)})
+            .numRowsAffected() != 1)
+      return false;
     write(note);
     return true;
   });
 }
 
 std::vector<DealerName> SqlPeopleStore::dealers() {
-  QSqlQuery query = run(QStringLiteral("SELECT code, name FROM dealers ORDER BY code"), {});
+  QSqlQuery query = RunQuery(*connection_, QStringLiteral("SELECT code, name FROM dealers ORDER BY code"), {});
   std::vector<DealerName> dealers;
   while (query.next()) dealers.push_back({query.value(0).toString(), query.value(1).toString()});
   return dealers;

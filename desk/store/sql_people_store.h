@@ -43,13 +43,6 @@ class SqlPeopleStore : public PeopleStore {
   std::vector<DealerName> dealers() override;
 
  private:
-  // Prepares, binds the values in order and runs; throws StoreFailure.
-  QSqlQuery run(const QString& statement, const QVariantList& values);
-  // Runs body in one write transaction; what it did is committed when it
-  // returns and rolled back when it throws.  A body that changes nothing
-  // returns before it writes anything (its audit entry too).
-  template <typename Body>
-  auto inWriteTransaction(Body body) -> decltype(body());
   bool dealerExists(const QString& code);
   void addLink(const QString& user, const NewLink& link);
   // The change's audit entry, inside its transaction.

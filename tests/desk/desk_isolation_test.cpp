@@ -5,9 +5,10 @@
 // path) asked by the maker's admin, dealer A's admin and technician, dealer
 // B's technician, and on the API a dealer-A token and an admin's token.
 // Another dealer's printer, or one assigned to nobody, answers exactly as
-// an unknown serial does.  Dealers and printers come from the desk's own
-// commands; the people's roles and the tokens' dealers are written into
-// the database (dealer_rows.h).
+// an unknown serial does.  Dealers, printers, people with their roles and
+// tokens with their dealers come from the desk's own commands; only the
+// test of a change made elsewhere writes a scope straight into the
+// database (dealer_rows.h), as another desk on it would.
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,6 +27,8 @@
 #include "support/desk_process.h"
 #include "support/desk_session.h"
 #include "support/fresh_database.h"
+#include "support/login_form.h"
+#include "support/people_pages.h"
 #include "support/raw_http.h"
 #include "support/sample_records.h"
 
@@ -149,18 +152,18 @@ class DeskIsolationTest : public ::testing::TestWithParam<DatabaseKind> {
         {"a-tech", AccessScope::ofDealer(Role::Technician, QStringLiteral("DA"))},
         {"b-tech", AccessScope::ofDealer(Role::Technician, QStringLiteral("DB"))},
     };
+    // Each person added with their role at the command line and signed in.
     for (int i = 0; i < 4; ++i) {
-      const QByteArray session = SignIn(desk_->port(), url(), people[i].first);
+      const QByteArray session = SignInWithScope(desk_->port(), url(), people[i].first, people[i].second);
       ASSERT_FALSE(session.isEmpty()) << people[i].first;
-      SetUserScope(url(), QLatin1String(people[i].first), people[i].second);
       askers_[i] = SessionCookie(session);
     }
-    const std::pair<const char*, const char*> tokens[] = {{"a-monitor", "DA"}, {"maker-monitor", ""}};
+    const std::pair<const char*, QStringList> tokens[] = {{"a-monitor", {QStringLiteral("--dealer"), QStringLiteral("DA")}},
+                                                          {"maker-monitor", {}}};
     for (int i = 0; i < 2; ++i) {
-      const DeskRun added = RunDesk({QStringLiteral("token"), QStringLiteral("add"), QLatin1String(tokens[i].first),
-                                     QStringLiteral("--database"), url()});
+      const DeskRun added = RunDesk(QStringList{QStringLiteral("token"), QStringLiteral("add"), QLatin1String(tokens[i].first)} +
+                                    tokens[i].second + QStringList{QStringLiteral("--database"), url()});
       ASSERT_EQ(added.exitCode, 0) << added.err.constData();
-      SetTokenDealer(url(), QLatin1String(tokens[i].first), QLatin1String(tokens[i].second));
       askers_[kDealerAToken + i] = {{"Authorization", "Bearer " + added.out.trimmed()}};
     }
   }
@@ -317,9 +320,10 @@ TEST_P(DeskIsolationTest, EverySortShowsTheScopesPrintersOnly) {
     }
 }
 
-// The scope is read with each request: a person moved to another dealer
-// sees that dealer's printers at once, and a disabled person's session and
-// a removed token's requests find nothing.
+// The scope is read with each request: a person or token moved to another
+// dealer (by another desk on the database: no page or command moves one)
+// sees that dealer's printers at once, and a disabled person's session
+// finds nothing.
 TEST_P(DeskIsolationTest, TheScopeIsTheOneInTheDatabaseNow) {
   SetUserScope(url(), QStringLiteral("a-tech"), AccessScope::ofDealer(Role::Technician, QStringLiteral("DB")));
   EXPECT_EQ(FleetRowsOf(Get("/", kDealerATechnician)).toStdString(), kOfB);
@@ -327,7 +331,11 @@ TEST_P(DeskIsolationTest, TheScopeIsTheOneInTheDatabaseNow) {
   SetTokenDealer(url(), QStringLiteral("a-monitor"), QStringLiteral("DB"));
   EXPECT_EQ(ApiRowsOf(Get("/api/printers", kDealerAToken)).toStdString(), kOfB);
 
-  SetUserDisabled(url(), QStringLiteral("b-tech"), true);
+  // Disabled by an admin on /users, as an admin does it.
+  const PageSession admin = SignInAs(desk_->port(), "admin", kRightPassword);
+  ASSERT_TRUE(admin.ok());
+  ASSERT_EQ(PostPage(desk_->port(), "/users", admin, {{"action", QStringLiteral("disable")}, {"name", QStringLiteral("b-tech")}}).status,
+            200);
   const HttpReply page = Get("/", kDealerBTechnician);
   EXPECT_EQ(page.status, 303);
   EXPECT_TRUE(page.header("Location").startsWith("/login")) << page.header("Location").constData();

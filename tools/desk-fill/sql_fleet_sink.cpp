@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "records/printer_findings.h"
 #include "store/desk_store.h"
 #include "store/migrations.h"
+#include "store/printer_row.h"
 #include "store/schema_migrator.h"
 
 namespace pralix::desk::fill {
@@ -26,16 +26,12 @@ QStringList RecordColumns() {
          ValueColumns();
 }
 
+// The IBFM, the columns that follow the latest record as the desk's store
+// writes them, then what the fill knows of the printer's history.
 QStringList PrinterColumns() {
-  return ValueColumns() + QStringList{QStringLiteral("last_record_id"), QStringLiteral("last_tested_at"),
-                                      QStringLiteral("last_received_at"), QStringLiteral("tool_version"),
-                                      QStringLiteral("client_address"), QStringLiteral("free_daily_reports"),
-                                      QStringLiteral("articles"), QStringLiteral("clock_minutes"),
-                                      QStringLiteral("free_daily_reports_low"), QStringLiteral("articles_high"),
-                                      QStringLiteral("serial_unknown"), QStringLiteral("clock_off"),
-                                      QStringLiteral("firmware_unknown"), QStringLiteral("findings"),
-                                      QStringLiteral("first_seen"), QStringLiteral("last_seen"),
-                                      QStringLiteral("record_count"), QStringLiteral("dealer")};
+  return QStringList{QStringLiteral("ibfm")} + LatestRecordColumns() +
+         QStringList{QStringLiteral("first_seen"), QStringLiteral("last_seen"), QStringLiteral("record_count"),
+                     QStringLiteral("dealer")};
 }
 
 QStringList AssignmentColumns() {
@@ -51,8 +47,6 @@ QString InsertStatement(const QString& table, const QStringList& columns, size_t
   return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
 
-std::optional<qint64> Wide(const std::optional<int>& n) { return n ? std::optional<qint64>(*n) : std::nullopt; }
-
 void BindRecord(QSqlQuery& query, const NumberedRecord& numbered) {
   const DiagRecord& record = numbered.record;
   query.addBindValue(qlonglong(numbered.id));
@@ -67,23 +61,8 @@ void BindRecord(QSqlQuery& query, const NumberedRecord& numbered) {
 }
 
 void BindPrinter(QSqlQuery& query, const FleetPrinter& printer) {
-  const DiagRecord& record = printer.latest;
-  const PrinterFindings findings = JudgeValues(record.values);
-  for (const QString& value : record.values) query.addBindValue(Text(value));
-  query.addBindValue(qlonglong(printer.latestId));
-  query.addBindValue(NumberOrNull(record.testedAtMs));
-  query.addBindValue(qlonglong(record.receivedAtMs));
-  query.addBindValue(TextOrNull(record.toolVersion));
-  query.addBindValue(Text(record.clientAddress));
-  query.addBindValue(NumberOrNull(Wide(findings.freeDailyReports)));
-  query.addBindValue(NumberOrNull(Wide(findings.articles)));
-  query.addBindValue(NumberOrNull(Wide(findings.clockMinutes)));
-  query.addBindValue(int(findings.freeDailyReportsLow));
-  query.addBindValue(int(findings.articlesHigh));
-  query.addBindValue(int(findings.serialUnknown));
-  query.addBindValue(int(findings.clockOff));
-  query.addBindValue(int(findings.firmwareUnknown));
-  query.addBindValue(findings.count());
+  query.addBindValue(Text(printer.latest.values[kIbfm]));
+  BindLatestRecord(query, printer.latest, printer.latestId);
   query.addBindValue(qlonglong(printer.firstSeenMs));
   query.addBindValue(qlonglong(printer.lastSeenMs));
   query.addBindValue(qlonglong(printer.recordCount));

@@ -7,7 +7,6 @@ Exit 77 (skipped) only when Chromium, chromedriver or Selenium is missing."""
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk_browser_rig as rigs  # noqa: E402
@@ -17,36 +16,15 @@ NEW, NEW_PASSWORD = "vesna", "vesna's own password"
 DEALER = "SRV-JUG"
 
 
-class PeopleInBrowserTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        from selenium.webdriver.common.by import By
-        from selenium.webdriver.support import expected_conditions
-        from selenium.webdriver.support.ui import Select, WebDriverWait
-        cls.By, cls.ec, cls.Select = By, expected_conditions, Select
-        cls.rig = rig = rigs.DeskRig()
-        try:
-            rig.start_desk()
-            rig.add_user(ADMIN, ADMIN_PASSWORD)
-            rig.desk("dealer", "add", DEALER, "Servis Jug")
-            cls.driver = rig.browser()
-            cls.wait = WebDriverWait(cls.driver, rigs.STARTUP_LIMIT_S)
-        except BaseException:
-            rig.close()
-            raise
+class PeopleInBrowserTest(rigs.PagesTestCase):
+    USER, PASSWORD = ADMIN, ADMIN_PASSWORD
 
     @classmethod
-    def tearDownClass(cls):
-        cls.rig.close()
+    def prepare(cls, rig):
+        rig.desk("dealer", "add", DEALER, "Servis Jug")
 
     def setUp(self):
         self.driver.delete_all_cookies()
-
-    def find(self, selector):
-        return self.driver.find_element(self.By.CSS_SELECTOR, selector)
-
-    def shown(self, selector):
-        return self.wait.until(self.ec.presence_of_element_located((self.By.CSS_SELECTOR, selector)))
 
     def add_on_users_page(self, name, role, dealer=""):
         self.driver.get(self.rig.base_url + "/users")
@@ -56,7 +34,7 @@ class PeopleInBrowserTest(unittest.TestCase):
         self.find("#add").click()
 
     def test_a_person_added_on_users_sets_their_password_through_the_link_and_signs_in(self):
-        self.rig.log_in(self.driver, ADMIN, ADMIN_PASSWORD)
+        self.log_in()
         self.find("#nav-users").click()
         self.add_on_users_page(NEW, "technician", DEALER)
         link = self.shown("#one-time-link").get_attribute("value")
@@ -87,7 +65,7 @@ class PeopleInBrowserTest(unittest.TestCase):
         self.assertEqual(status, 410)
 
     def test_a_name_with_markup_is_refused_and_runs_nothing(self):
-        self.rig.log_in(self.driver, ADMIN, ADMIN_PASSWORD)
+        self.log_in()
         self.add_on_users_page("<img src=x onerror=\"window.pwned=1\">", "admin")
         self.assertIn("letters, digits", self.shown("#error").text)
         self.assertIsNone(self.driver.execute_script("return window.pwned"))
@@ -95,8 +73,4 @@ class PeopleInBrowserTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    missing = rigs.browser_missing()
-    if missing:
-        print("SKIPPED:", missing)
-        sys.exit(77)
-    sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)
+    sys.exit(rigs.run_tests())

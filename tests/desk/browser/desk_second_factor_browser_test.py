@@ -13,7 +13,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -43,38 +42,14 @@ def read_qr_png(png):
     return done.stdout.strip()
 
 
-class SecondFactorInBrowserTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        from selenium.webdriver.common.by import By
-        from selenium.webdriver.support import expected_conditions
-        from selenium.webdriver.support.ui import WebDriverWait
-        cls.By, cls.ec = By, expected_conditions
-        cls.rig = rig = rigs.DeskRig()
-        try:
-            rig.start_desk()
-            rig.add_user(USER, PASSWORD)
-            cls.driver = rig.browser()
-            cls.wait = WebDriverWait(cls.driver, rigs.STARTUP_LIMIT_S)
-        except BaseException:
-            rig.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.rig.close()
-
-    def find(self, selector):
-        return self.driver.find_element(self.By.CSS_SELECTOR, selector)
-
-    def shown(self, selector):
-        return self.wait.until(self.ec.presence_of_element_located((self.By.CSS_SELECTOR, selector)))
+class SecondFactorInBrowserTest(rigs.PagesTestCase):
+    USER, PASSWORD = USER, PASSWORD
 
     def cookie_names(self):
         return {cookie["name"] for cookie in self.driver.get_cookies()}
 
     def test_set_up_on_the_account_page_then_a_sign_in_that_asks_for_the_code(self):
-        self.rig.log_in(self.driver, USER, PASSWORD)
+        self.log_in()
         self.find("#nav-account").click()
         uri = self.shown("#totp-uri").text
         self.assertRegex(uri, r"^otpauth://totp/Pralix%20Desk:milica\?secret=[A-Z2-7]{32}&issuer=Pralix%20Desk"
@@ -123,14 +98,5 @@ class SecondFactorInBrowserTest(unittest.TestCase):
         self.assertIn("pralix_desk_session", self.cookie_names())
 
 
-def main():
-    missing = rigs.browser_missing() or (None if shutil.which("oathtool") else "oathtool is missing (Debian: oathtool)")
-    if missing:
-        print(f"skipped: {missing}", file=sys.stderr)
-        return 77
-    result = unittest.main(exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(rigs.run_tests(None if shutil.which("oathtool") else "oathtool is missing (Debian: oathtool)"))

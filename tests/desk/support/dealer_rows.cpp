@@ -43,10 +43,6 @@ void SetUserScope(const QString& databaseUrl, const QString& user, const AccessS
       {RoleName(scope.role), TextOrNull(scope.dealer.isEmpty() ? QString() : scope.dealer), user});
 }
 
-void SetUserDisabled(const QString& databaseUrl, const QString& user, bool disabled) {
-  Run(databaseUrl, QStringLiteral("UPDATE users SET disabled = ? WHERE name = ?"), {disabled ? 1 : 0, user});
-}
-
 void SetTokenDealer(const QString& databaseUrl, const QString& token, const QString& dealer) {
   Run(databaseUrl, QStringLiteral("UPDATE api_tokens SET dealer = ? WHERE name = ?"),
       {TextOrNull(dealer.isEmpty() ? QString() : dealer), token});

@@ -17,7 +17,6 @@ void AddDealerRow(const QString& databaseUrl, const QString& code, const QString
 void AssignPrinterRow(const QString& databaseUrl, const QString& ibfm, const QString& dealer);
 // The user's role and dealer (empty for an admin's none).
 void SetUserScope(const QString& databaseUrl, const QString& user, const AccessScope& scope);
-void SetUserDisabled(const QString& databaseUrl, const QString& user, bool disabled);
 // The token's dealer; empty: none, an admin's token.
 void SetTokenDealer(const QString& databaseUrl, const QString& token, const QString& dealer);
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "records/access_scope.h"
 #include "support/raw_http.h"
 
 namespace pralix::desk::test {
@@ -15,6 +16,10 @@ namespace pralix::desk::test {
 // as the desk on port.
 QByteArray SignIn(quint16 port, const QString& databaseUrl, const QByteArray& user = "ana",
                   const QString& program = QStringLiteral(PRALIX_DESK_BIN));
+
+// The person added through "pralix-desk user add USER --role ROLE
+// [--dealer CODE]", signed in: the session cookie's value, or empty.
+QByteArray SignInWithScope(quint16 port, const QString& databaseUrl, const QByteArray& user, const AccessScope& scope);
 
 // The headers that carry a session.
 Headers SessionCookie(const QByteArray& session);
