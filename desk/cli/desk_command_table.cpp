@@ -45,6 +45,8 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, SecondFactorCommands());
   Append(table, DealerCommands());
   Append(table, AuditCommands());
+  Append(table, FirmwareCommands());
+  Append(table, SweepCommands());
   table.push_back(VersionRow(version));
   table.push_back(HelpRow());
   return table;

@@ -19,6 +19,10 @@ CommandTable AccountCommands();
 CommandTable DealerCommands();
 // audit: the audit log, oldest first (audit_command.h).
 CommandTable AuditCommands();
+// firmware: the versions known to be faulty (flag, unflag, list).
+CommandTable FirmwareCommands();
+// sweep: the findings time brings (not-seen, runs-out-soon), once, now.
+CommandTable SweepCommands();
 
 // Every command in the order of the overview, with --version and help.
 CommandTable DeskCommandTable(const QString& version);

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <iostream>
 
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
@@ -28,6 +29,7 @@
 #include "store/open_fleet_queries.h"
 #include "store/reconnecting_account_store.h"
 #include "store/record_writer.h"
+#include "store/timed_findings_sweeper.h"
 #include "store/sql_fleet_export_reader.h"
 
 namespace pralix::desk {
@@ -98,6 +100,12 @@ int RunServe(const CommandCall& call) {
     console.err << "pralix-desk: " << failure.message() << Qt::endl;
     return 1;
   }
+  // The findings time brings (not-seen, runs-out-soon), every minute on a
+  // thread and connection of their own; stopped when serve returns.
+  TimedFindingsSweeper sweeper([url = *url] { return OpenMigratedConnection(url, NowMs()); }, NowMs,
+                               std::chrono::minutes(1),
+                               [](const QString& line) { std::cerr << "pralix-desk: " << line.toStdString() << std::endl; });
+  sweeper.start();
 
   // The gate's and the pages' connections are the event loop's own; the
   // writer has migrated the schema by now.
