@@ -1,10 +1,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <cstdio>
 #include <iostream>
 
 #include "cli/database_choice.h"
 #include "cli/desk_commands.h"
+#include "cli/health_wiring.h"
 #include "cli/listen_address.h"
 #include "cli/second_factor_wiring.h"
 #include "cli/termination_signals.h"
@@ -22,6 +24,7 @@
 #include "http/desk_router.h"
 #include "http/ingest_endpoint.h"
 #include "http/mhd_server_adapter.h"
+#include "ops/access_log.h"
 #include "pages/dealers_page.h"
 #include "pages/desk_pages.h"
 #include "pages/people_pages.h"
@@ -138,10 +141,22 @@ int RunServe(const CommandCall& call) {
   secondFactor.addTo(login, router);
   AddPeoplePages(router, *people, settings.trustedProxies, {secondFactor.accountSection()});
   AddDealersPage(router, *url, *people->audit, NowMs);
+  // Declared before the server: the library reaches them until the server
+  // is gone.
+  HealthWiring health(*url, NowMs);
+  std::unique_ptr<AccessLog> accessLog;
   MhdServerAdapter server(router, HttpLimits{}, settings.trustedProxies, NowMs);
   // The ingest needs nothing of the event loop: a record goes from the
   // library's thread to the writer's and is answered from there.
   server.handleOnLibraryThread(QLatin1String(kDiagDataPath));
+  health.addTo(router, server);
+  accessLog = std::make_unique<AccessLog>(router.exactPaths(), settings.trustedProxies, NowMs,
+                                          [](const QByteArray& line) {
+                                            // One write per line: stdio's lock keeps lines whole.
+                                            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+                                            std::fflush(stdout);
+                                          });
+  server.observeWith(accessLog.get());
   if (!server.listenOn(listen->address, listen->port, &error)) {
     console.err << "pralix-desk: cannot listen on " << listenText << ": " << error << Qt::endl;
     writer.stop();
@@ -152,9 +167,10 @@ int RunServe(const CommandCall& call) {
   console.out << "listening on " << bound.url() << Qt::endl;
 
   bool stopping = false;
-  QObject::connect(&termination, &TerminationSignals::received, &server, [&server, &stopping](int) {
+  QObject::connect(&termination, &TerminationSignals::received, &server, [&server, &stopping, &health](int) {
     if (stopping) return;
     stopping = true;
+    health.stopping();
     DrainThenQuit(server);
   });
   QCoreApplication::exec();

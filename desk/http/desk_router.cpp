@@ -63,6 +63,18 @@ const DeskRouter::Route* DeskRouter::find(const QString& path) const {
   return best;
 }
 
+QStringList DeskRouter::exactPaths() const {
+  QStringList paths = {QLatin1String(kDiagDataPath), QLatin1String(kLoginPath)};
+  for (const auto& [path, handler] : openHandlers_) paths += path;
+  for (const Route& route : routes_)
+    if (route.match == PathMatch::Exact) paths += route.path;
+  return paths;
+}
+
+void DeskRouter::addOpenHandler(const QString& path, HttpRequestHandler& handler) {
+  openHandlers_.emplace_back(path, &handler);
+}
+
 void DeskRouter::handle(const HttpRequest& request, AnswerFunction answer) {
   const Route* route = nullptr;
   const bool isApi = request.path.startsWith(QLatin1String(kApiPrefix)) && api_;
@@ -75,6 +87,8 @@ void DeskRouter::handle(const HttpRequest& request, AnswerFunction answer) {
   };
   try {
     if (request.path == QLatin1String(kDiagDataPath)) return ingest_.handle(request, std::move(secured));
+    for (const auto& [path, handler] : openHandlers_)
+      if (request.path == path) return handler->handle(request, std::move(secured));
     if (request.path == QLatin1String(kLoginPath)) return login_.handle(request, std::move(secured));
     if (isApi) return secured(api(request));
     if (!route) return secured(Plain(404, "not found"));

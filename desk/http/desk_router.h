@@ -15,6 +15,7 @@
 
 #include <QByteArrayList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "http/access_check.h"
@@ -35,8 +36,14 @@ class DeskRouter : public HttpRequestHandler, public PageRegistry {
   // Every path under /api/; the viewer is the session's, or the token's
   // (its name and scope).
   void setApi(std::shared_ptr<PageHandler> api);
+  // A path answered by a handler of its own with no session (the health
+  // checks); the handler checks its methods and must outlive the router.
+  void addOpenHandler(const QString& path, HttpRequestHandler& handler);
 
   void handle(const HttpRequest& request, AnswerFunction answer) override;
+
+  // The paths answered as they are, for naming routes (route_pattern.h).
+  QStringList exactPaths() const;
 
  private:
   struct Route {
@@ -56,6 +63,7 @@ class DeskRouter : public HttpRequestHandler, public PageRegistry {
   AccessCheck& access_;
   std::vector<Route> routes_;
   std::shared_ptr<PageHandler> api_;
+  std::vector<std::pair<QString, HttpRequestHandler*>> openHandlers_;
 };
 
 }  // namespace pralix::desk

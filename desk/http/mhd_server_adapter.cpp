@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QPointer>
+#include <chrono>
 #include <QUrl>
 #include <cstring>
 #include <optional>
@@ -28,6 +29,12 @@ struct MhdServerAdapter::Exchange {
   bool handed = false;
   HttpRequest request;
   std::optional<HttpAnswer> answer;  // under the adapter's mutex
+  // For the observer: the library's thread only.
+  std::chrono::steady_clock::time_point started;
+  QByteArray method;  // as sent: HEAD stays HEAD
+  int status = 0;
+  qint64 bytes = 0;
+  std::shared_ptr<StreamPump> pump;
 };
 
 struct MhdServerAdapter::StreamPump {
@@ -37,6 +44,7 @@ struct MhdServerAdapter::StreamPump {
   // Under the adapter's mutex:
   QByteArray buffer;
   qsizetype offset = 0;
+  qint64 sent = 0;
   BodyStream::Step step = BodyStream::Step::More;
 };
 
@@ -136,6 +144,7 @@ struct MhdCallbacks {
     auto exchange = std::make_shared<MhdServerAdapter::Exchange>();
     exchange->mhd = mhd;
     exchange->target = QByteArray(uri);
+    exchange->started = std::chrono::steady_clock::now();
     exchange->connection = ConnectionOf(mhd);
     if (exchange->connection) {
       std::lock_guard lock(server->mutex_);
@@ -152,6 +161,7 @@ struct MhdCallbacks {
     auto* holder = static_cast<std::shared_ptr<MhdServerAdapter::Exchange>*>(*context);
     if (!holder) return;
     const MhdServerAdapter::Exchange& exchange = **holder;
+    if (server->observer_ && exchange.status != 0) server->observer_->finished(FinishedOf(exchange));
     {
       std::lock_guard lock(server->mutex_);
       if (exchange.handed) --server->handedOver_;
@@ -171,6 +181,7 @@ struct MhdCallbacks {
 
     if (!exchange.headChecked) {
       exchange.headChecked = true;
+      exchange.method = QByteArray(method);
       HeaderList headers;
       MHD_get_connection_values(mhd, MHD_HEADER_KIND, &CollectHeader, &headers);
       {
@@ -178,7 +189,7 @@ struct MhdCallbacks {
         if (exchange.connection) server->deadlines_.headComplete(exchange.connection->id, server->nowMs_());
       }
       const FramingVerdict verdict = JudgeFraming(exchange.target, headers, limits);
-      if (!verdict.ok()) return QueueRefusal(mhd, verdict.status, verdict.reason);
+      if (!verdict.ok()) return Refuse(exchange, verdict.status, verdict.reason);
       exchange.request = ViewOf(exchange.target, method, headers,
                                 exchange.connection ? exchange.connection->peer : QHostAddress());
       MHD_set_connection_option(mhd, MHD_CONNECTION_OPTION_TIMEOUT, Seconds(limits.bodyStallMs));
@@ -188,7 +199,7 @@ struct MhdCallbacks {
       // A chunked body declares no length: it is measured as it comes.
       if (exchange.request.body.size() + qint64(*uploadSize) > limits.maxBodyBytes) {
         *uploadSize = 0;
-        return QueueRefusal(mhd, 413, "body over 64 KiB");
+        return Refuse(exchange, 413, "body over 64 KiB");
       }
       exchange.request.body.append(upload, qsizetype(*uploadSize));
       *uploadSize = 0;
@@ -200,8 +211,8 @@ struct MhdCallbacks {
       std::lock_guard lock(server->mutex_);
       answer = std::move(exchange.answer);
     }
-    if (!answer) return QueueRefusal(mhd, 503, "the desk is stopping; try again later");
-    return queueAnswer(server, mhd, *answer);
+    if (!answer) return Refuse(exchange, 503, "the desk is stopping; try again later");
+    return queueAnswer(server, exchange, *answer);
   }
 
   // The whole request goes to the handler while its connection waits,
@@ -213,7 +224,7 @@ struct MhdCallbacks {
     MHD_set_connection_option(mhd, MHD_CONNECTION_OPTION_TIMEOUT, Seconds(server->limits_.idleKeepAliveMs));
     {
       std::lock_guard lock(server->mutex_);
-      if (server->stopping_) return QueueRefusal(mhd, 503, "the desk is stopping; try again later");
+      if (server->stopping_) return Refuse(exchange, 503, "the desk is stopping; try again later");
       if (exchange.connection) server->deadlines_.bodyComplete(exchange.connection->id, server->nowMs_());
       ++server->handedOver_;
       ++server->unanswered_;
@@ -229,10 +240,39 @@ struct MhdCallbacks {
     return MHD_YES;
   }
 
-  static MHD_Result queueAnswer(MhdServerAdapter* server, MHD_Connection* mhd, const HttpAnswer& answer) {
+  static MHD_Result Refuse(MhdServerAdapter::Exchange& exchange, int status, const QByteArray& reason) {
+    exchange.status = status;
+    exchange.bytes = reason.size() + 1;
+    return QueueRefusal(exchange.mhd, status, reason);
+  }
+
+  static FinishedRequest FinishedOf(const MhdServerAdapter::Exchange& exchange) {
+    FinishedRequest finished;
+    finished.peer = exchange.connection ? exchange.connection->peer : QHostAddress();
+    for (const auto& [name, value] : exchange.request.headers)
+      if (name.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0) finished.forwardedFor += value;
+    finished.method = exchange.method;
+    finished.path = exchange.request.path;
+    finished.status = exchange.status;
+    if (exchange.pump) {
+      std::lock_guard lock(exchange.pump->server->mutex_);
+      finished.bytes = exchange.pump->sent;
+    } else if (exchange.method != "HEAD") {
+      finished.bytes = exchange.bytes;
+    }
+    finished.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange.started).count();
+    return finished;
+  }
+
+  static MHD_Result queueAnswer(MhdServerAdapter* server, MhdServerAdapter::Exchange& exchange,
+                                const HttpAnswer& answer) {
+    MHD_Connection* mhd = exchange.mhd;
+    exchange.status = answer.status;
+    exchange.bytes = answer.body.size();
     MHD_Response* response = nullptr;
     if (answer.stream) {
       auto pump = std::make_shared<MhdServerAdapter::StreamPump>();
+      exchange.pump = pump;
       pump->server = server;
       pump->mhd = mhd;
       pump->stream = answer.stream;
@@ -257,6 +297,7 @@ struct MhdCallbacks {
       const qsizetype count = std::min<qsizetype>(available, qsizetype(max));
       std::memcpy(buffer, pump->buffer.constData() + pump->offset, size_t(count));
       pump->offset += count;
+      pump->sent += count;
       if (pump->offset == pump->buffer.size()) {
         pump->buffer.clear();
         pump->offset = 0;

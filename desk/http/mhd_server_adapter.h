@@ -21,6 +21,7 @@
 
 #include "http/connection_admission.h"
 #include "http/connection_deadlines.h"
+#include "http/finished_request.h"
 #include "http/http_exchange.h"
 #include "http/http_limits.h"
 
@@ -45,6 +46,10 @@ class MhdServerAdapter : public QObject {
   // and answer are thread-safe (the ingest, which hands the record to the
   // writer thread and is answered from there).  Before listenOn.
   void handleOnLibraryThread(const QString& path) { libraryThreadPaths_.insert(path); }
+
+  // Told of every answered request, on the library's thread.  Before
+  // listenOn; it must outlive the adapter's daemon.
+  void observeWith(RequestObserver* observer) { observer_ = observer; }
 
   // Listens on address:port (0 picks a free port); false with the reason.
   bool listenOn(const QHostAddress& address, quint16 port, QString* error);
@@ -78,6 +83,7 @@ class MhdServerAdapter : public QObject {
   HttpLimits limits_;
   Clock nowMs_;
   QSet<QString> libraryThreadPaths_;  // read-only once listening
+  RequestObserver* observer_ = nullptr;  // read-only once listening
   MHD_Daemon* daemon_ = nullptr;
   int listenFd_ = -1;
   quint16 port_ = 0;

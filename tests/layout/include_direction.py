@@ -32,6 +32,7 @@ DESK_ALLOWED = {
     "alerts": {"alerts", "store", "records", "diagdata"},
     "http": {"http", "store", "records", "diagdata"},
     "auth": {"auth", "http", "store", "records", "diagdata"},
+    "ops": {"ops", "http", "store", "records", "diagdata"},
     "api": {"api", "auth", "http", "dealers", "store", "records", "diagdata"},
     "pages": {"pages", "auth", "http", "alerts", "dealers", "store", "records", "diagdata"},
 }

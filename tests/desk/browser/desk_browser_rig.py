@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import urllib.error
 import urllib.parse
@@ -87,9 +88,13 @@ class DeskRig:
                                    text=True, cwd=self.folder)
         self._stack.callback(self._end, process)
         try:
-            return first_line(process, what)
+            line = first_line(process, what)
         except RuntimeError as error:
             raise RuntimeError(f"{error}: {open(log.name, encoding='utf-8', errors='replace').read()}") from None
+        # The desk's access log follows on the same pipe: read on, so that
+        # a full pipe never stops the desk.
+        threading.Thread(target=process.stdout.read, daemon=True).start()
+        return line
 
     @staticmethod
     def _end(process):

@@ -1,7 +1,9 @@
 #include "support/desk_process.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <thread>
 
 namespace pralix::desk::test {
 
@@ -23,7 +25,11 @@ DeskRun RunDesk(const QStringList& arguments, const QProcessEnvironment& environ
   return run;
 }
 
-DeskServer::DeskServer(const QString& databaseUrl, const QStringList& extra, const QString& program) {
+DeskServer::DeskServer(const QString& databaseUrl, const QStringList& extra, const QString& program)
+    : outputPath_(outputFolder_.filePath(QStringLiteral("serve.out"))) {
+  // A file, not a pipe: the access log writes a line per request, and a
+  // pipe nobody reads would fill and stop the desk.
+  process_.setStandardOutputFile(outputPath_);
   process_.start(program,
                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                              QStringLiteral("--database"), databaseUrl} +
@@ -33,8 +39,15 @@ DeskServer::DeskServer(const QString& databaseUrl, const QStringList& extra, con
 quint16 DeskServer::port() {
   if (started_) return port_;
   started_ = true;
-  while (!process_.canReadLine() && process_.state() != QProcess::NotRunning) process_.waitForReadyRead(60000);
-  firstLine_ = process_.readLine().trimmed();
+  for (int waited = 0; waited < 60000; waited += 10) {
+    const QByteArray output = standardOutput();
+    if (output.contains('\n')) {
+      firstLine_ = output.left(output.indexOf('\n')).trimmed();
+      break;
+    }
+    if (process_.state() == QProcess::NotRunning) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const QRegularExpressionMatch match =
       QRegularExpression(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$")).match(QString::fromLatin1(firstLine_));
   if (match.hasMatch()) port_ = quint16(match.captured(1).toUInt());
@@ -74,5 +87,10 @@ bool DeskServer::kill() {
 }
 
 QByteArray DeskServer::standardError() { return process_.readAllStandardError(); }
+
+QByteArray DeskServer::standardOutput() const {
+  QFile file(outputPath_);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 }  // namespace pralix::desk::test

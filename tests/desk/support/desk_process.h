@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace pralix::desk::test {
 
@@ -45,10 +46,15 @@ class DeskServer {
   // end; false when something else had ended it before.
   bool kill();
   QByteArray standardError();
+  // Everything it wrote on its standard output so far: the "listening on"
+  // line, then the access log.
+  QByteArray standardOutput() const;
   // Its process id, for what /proc tells of it (the page benchmark's memory).
   qint64 processId() const { return process_.processId(); }
 
  private:
+  QTemporaryDir outputFolder_;
+  QString outputPath_;
   QProcess process_;
   bool started_ = false;
   quint16 port_ = 0;
