@@ -6,7 +6,8 @@ namespace pralix::desk {
 // channel whose rules hear it; a desk claims it with a lease (lease_owner,
 // lease_until) and marks it delivered only after the receiver's answer, so
 // a desk killed in between leaves it to be claimed again: at least once.
-// state: 'pending', 'delivered' or 'given-up'.
+// state: 'pending', 'delivered' or 'given-up'; queued_at starts the 24 h
+// after which a delivery that keeps failing is given up.
 Migration AlertChannelsRulesAndDeliveries() {
   return {9, "alert channels, rules and deliveries", {
       QStringLiteral(
@@ -41,6 +42,7 @@ Migration AlertChannelsRulesAndDeliveries() {
           " state TEXT NOT NULL DEFAULT 'pending',"
           " attempts INTEGER NOT NULL DEFAULT 0,"
           " next_attempt_at {int64} NOT NULL,"
+          " queued_at {int64} NOT NULL,"
           " lease_owner TEXT,"
           " lease_until {int64},"
           " last_error TEXT,"
