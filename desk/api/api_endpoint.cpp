@@ -44,6 +44,7 @@ HttpAnswer ApiEndpoint::handle(const HttpRequest& request, const Viewer& viewer)
 }
 
 HttpAnswer ApiEndpoint::printers(const HttpRequest& request, const AccessScope& scope) {
+  if (RunsOutWithinUnreadable(request.query)) return JsonError(400, QString::fromLatin1(kRunsOutWithinUnreadableEnglish));
   const FleetFilter filter = ParseFleetFilter(request.query);
   const int perPage = PerPage(request.query);
   const qint64 now = now_();

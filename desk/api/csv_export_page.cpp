@@ -46,6 +46,14 @@ class FleetCsvStream : public BodyStream {
 }  // namespace
 
 HttpAnswer CsvExportPage::handle(const HttpRequest& request, const Viewer& viewer) {
+  if (RunsOutWithinUnreadable(request.query)) {
+    // The file would hold another list than the one asked for.
+    HttpAnswer refused;
+    refused.status = 400;
+    refused.body = QByteArray(kRunsOutWithinUnreadableSerbian) + " / " + kRunsOutWithinUnreadableEnglish + '\n';
+    refused.headers.emplaceBack("Content-Type", "text/plain; charset=utf-8");
+    return refused;
+  }
   const qint64 now = now_();
   const FleetFilter filter = ParseFleetFilter(request.query);
   // The first batch is read before the answer starts, so a database that

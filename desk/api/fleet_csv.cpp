@@ -40,6 +40,8 @@ bool StartsPiece(QChar c) { return c == u'\r' || c == u'\n' || c == u',' || c ==
 // Trimmed or taken as quoting before a cell's content is read.
 bool IsSkippedAtPieceStart(QChar c) { return c == u'"' || (c.isSpace() && c != u'\t' && !StartsPiece(c)); }
 
+bool IsForecastDay(FleetColumn column) { return column == FleetColumn::FreeZ45On || column == FleetColumn::RunsOutOn; }
+
 }  // namespace
 
 QByteArray CsvCell(const QString& value) {
@@ -59,11 +61,15 @@ QByteArray CsvCell(const QString& value) {
   return (cell + QLatin1Char('"')).toUtf8();
 }
 
-// The fleet page's columns in its order, named as in the JSON, then the rest.
+// The fleet page's columns, named as in the JSON, then the rest.  The
+// forecast's days came later and go before the dealer's code, which ends
+// the line as before: the columns a sheet reads by their place stay there.
 QByteArray FleetCsvStart() {
   QList<QByteArray> names;
-  for (const FleetColumn column : kAllFleetColumns) names += ColumnName(column);
-  names << "first_seen" << "version" << "findings" << "header" << "dealer";
+  for (const FleetColumn column : kAllFleetColumns)
+    if (!IsForecastDay(column)) names += ColumnName(column);
+  names << "first_seen" << "version" << "findings" << "header" << ColumnName(FleetColumn::FreeZ45On)
+        << ColumnName(FleetColumn::RunsOutOn) << "dealer";
   return "\xEF\xBB\xBF" + Line(names);
 }
 
@@ -71,6 +77,7 @@ QByteArray FleetCsvRow(const PrinterSummary& printer) {
   const DiagValues& v = printer.values;
   QList<QByteArray> cells;
   for (const FleetColumn column : kAllFleetColumns) {
+    if (IsForecastDay(column)) continue;
     switch (column) {
       case FleetColumn::Ibfm: cells += CsvCell(v[kIbfm]); break;
       case FleetColumn::Pib: cells += CsvCell(v[kPib]); break;
@@ -83,10 +90,14 @@ QByteArray FleetCsvRow(const PrinterSummary& printer) {
       case FleetColumn::Port: cells += CsvCell(v[kCp]); break;
       case FleetColumn::LastTest: cells += FormatRfc3339(printer.lastSeenMs).toLatin1(); break;
       case FleetColumn::Records: cells += QByteArray::number(printer.recordCount); break;
+      case FleetColumn::FreeZ45On:
+      case FleetColumn::RunsOutOn: break;  // below, before the dealer
     }
   }
   cells << FormatRfc3339(printer.firstSeenMs).toLatin1() << CsvCell(printer.toolVersion)
-        << CsvCell(FindingNames(printer.findings).join(QLatin1Char(' '))) << CsvCell(v[kH6l]) << CsvCell(printer.dealer);
+        << CsvCell(FindingNames(printer.findings).join(QLatin1Char(' '))) << CsvCell(v[kH6l])
+        << printer.forecast.freeZ45On.value_or(QString()).toLatin1() << printer.forecast.runsOutOn.value_or(QString()).toLatin1()
+        << CsvCell(printer.dealer);
   return Line(cells);
 }
 

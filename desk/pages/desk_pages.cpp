@@ -40,9 +40,12 @@ HttpAnswer FleetPageHandler::handle(const HttpRequest& request, const Viewer& vi
   view.scope = viewer.scope;
   view.filter = ParseFleetFilter(request.query);
   view.notSeenDays = view.filter.notSeenDays.value_or(kDefaultNotSeenDays);
+  view.runsOutDays = view.filter.runsOutWithinDays.value_or(kDefaultRunsOutDays);
+  view.runsOutWithinUnreadable = RunsOutWithinUnreadable(request.query);
   const qint64 now = now_();
   try {
     view.counts = queries_->counts(viewer.scope, NotSeenBeforeMs(now, view.notSeenDays));
+    view.runningOut = queries_->countRunningOutBy(viewer.scope, RunsOutByDay(now, view.runsOutDays));
     view.matching = queries_->countMatching(viewer.scope, view.filter, now);
     // A page past the end (an old link, a shrunk filter) shows the last one.
     view.filter.page = int(std::min<qint64>(view.filter.page, PagesFor(view.matching, kFleetPageSize)));
@@ -50,7 +53,8 @@ HttpAnswer FleetPageHandler::handle(const HttpRequest& request, const Viewer& vi
   } catch (const StoreFailure&) {
     return DatabaseFailed(viewer);
   }
-  return HtmlPage(200, QString::fromUtf8(kFleetTitle), viewer, FleetPageMain(view));
+  // The page still shows, unfiltered by the number it could not read, with the message above.
+  return HtmlPage(view.runsOutWithinUnreadable ? 400 : 200, QString::fromUtf8(kFleetTitle), viewer, FleetPageMain(view));
 }
 
 PrinterPagesHandler::PrinterPagesHandler(std::shared_ptr<FleetQueries> queries, PageClock now)

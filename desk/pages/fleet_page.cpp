@@ -23,6 +23,8 @@ constexpr ColumnInfo kColumns[] = {
     {FleetColumn::Firmware, "Firmver", "Firmware", false},
     {FleetColumn::Jx, "Windows i fiskalna veza", "Windows and fiscal link", false},
     {FleetColumn::FreeZ, "Slobodnih Z", "Free Z", true},
+    {FleetColumn::FreeZ45On, "45 Z oko", "45 Z around", false},
+    {FleetColumn::RunsOutOn, "Puni se oko", "Runs out around", false},
     {FleetColumn::Articles, "Artikala", "Articles", true},
     {FleetColumn::TaxGroups, "Poreske grupe", "Tax groups", false},
     {FleetColumn::ClockDifference, "Razlika vremena", "Clock difference", false},
@@ -86,6 +88,13 @@ QString Counts(const FleetView& view) {
   links += CountLink(QStringLiteral("count-not_seen"), view.counts.notSeen, notSeen,
                      Bilingual(QStringLiteral("bez testa više od %1 dana").arg(view.notSeenDays),
                                QStringLiteral("not seen for %1 days").arg(view.notSeenDays)));
+  FleetFilter runningOut;
+  runningOut.runsOutWithinDays = view.runsOutDays;
+  links += CountLink(QStringLiteral("count-runs_out"), view.runningOut, runningOut,
+                     Bilingual(QStringLiteral("se puni za %1 dana").arg(view.runsOutDays),
+                               (view.runningOut == 1 ? QStringLiteral("runs out within %1 days")
+                                                     : QStringLiteral("run out within %1 days"))
+                                   .arg(view.runsOutDays)));
   // A dealer's people see their dealer's printers only: none of theirs is unassigned.
   if (view.scope.seesEveryPrinter()) {
     FleetFilter unassigned;
@@ -129,6 +138,11 @@ QString FilterForm(const FleetFilter& filter, const AccessScope& scope) {
               .arg(Bilingual(QStringLiteral("Bez testa više od N dana"), QStringLiteral("Not seen for more than N days")),
                    QString::number(kMaxNotSeenDays),
                    filter.notSeenDays ? QString::number(*filter.notSeenDays) : QString());
+  html += QStringLiteral("<label for=\"runs_out_within_days\">%1<input id=\"runs_out_within_days\""
+                         " name=\"runs_out_within_days\" type=\"number\" min=\"%2\" max=\"%3\" value=\"%4\"></label>\n")
+              .arg(Bilingual(QStringLiteral("Puni se za N dana"), QStringLiteral("Runs out within N days")),
+                   QString::number(kMinRunsOutWithinDays), QString::number(kMaxRunsOutWithinDays),
+                   filter.runsOutWithinDays ? QString::number(*filter.runsOutWithinDays) : QString());
   if (scope.seesEveryPrinter()) html += DealerChoice(filter);
   if (filter.sort != FleetColumn::Ibfm)
     html += QStringLiteral("<input type=\"hidden\" name=\"sort\" value=\"%1\">\n").arg(QString::fromLatin1(ColumnName(filter.sort)));
@@ -190,6 +204,8 @@ QString PrinterRow(const PrinterSummary& printer, const AccessScope& scope) {
   html += Cell(v[kFw], f.firmwareUnknown, false, "fw");
   html += Cell(v[kJx], false, false, "jx");
   html += Cell(v[kBpdi], f.freeDailyReportsLow, true, "bpdi");
+  html += Cell(printer.forecast.freeZ45On.value_or(QStringLiteral("—")), false, false, "free_z_45_on");
+  html += Cell(printer.forecast.runsOutOn.value_or(QStringLiteral("—")), false, false, "runs_out_on");
   html += Cell(v[kPlu], f.articlesHigh, true, "plu");
   html += Cell(v[kTg], false, false, "tg");
   html += Cell(v[kDiff], f.clockOff, false, "diff");
@@ -260,7 +276,12 @@ QString SerialText(const QString& ibfm) {
 
 QString FleetPageMain(const FleetView& view) {
   QString html = QStringLiteral("<h1>%1</h1>\n").arg(Bilingual(QStringLiteral("Štampači"), QStringLiteral("Printers")));
-  html += Counts(view) + FilterForm(view.filter, view.scope) + RowsLine(view);
+  html += Counts(view);
+  if (view.runsOutWithinUnreadable)
+    html += QStringLiteral("<p id=\"problem\" class=\"error\" role=\"alert\">%1</p>\n")
+                .arg(Bilingual(QString::fromUtf8(kRunsOutWithinUnreadableSerbian),
+                               QString::fromUtf8(kRunsOutWithinUnreadableEnglish)));
+  html += FilterForm(view.filter, view.scope) + RowsLine(view);
   html += QStringLiteral("<table id=\"fleet\" class=\"fleet\">\n") + HeaderRow(view.filter) + QStringLiteral("<tbody>\n");
   for (const PrinterSummary& printer : view.printers) html += PrinterRow(printer, view.scope);
   if (view.printers.empty())

@@ -15,19 +15,25 @@ namespace pralix::desk {
 
 // "Not seen for N days" in the counts when the filter names no other N.
 inline constexpr int kDefaultNotSeenDays = 90;
+// "Runs out within N days" in the counts when the filter names no other N.
+inline constexpr int kDefaultRunsOutDays = 90;
 
 struct FleetView {
   AccessScope scope;   // whose view: an admin's also counts and filters printers assigned to no dealer
   FleetFilter filter;  // its page within 1..pages
   FleetCounts counts;  // the fleet's the scope sees
   int notSeenDays = kDefaultNotSeenDays;
+  int runsOutDays = kDefaultRunsOutDays;
+  qint64 runningOut = 0;  // printers whose forecast runs out within runsOutDays
+  bool runsOutWithinUnreadable = false;  // the filter's N was not a whole number in range: said above the form
   qint64 matching = 0;  // printers the filter finds
   std::vector<PrinterSummary> printers;  // this page's
 };
 
 inline constexpr char kFleetTitle[] = "Štampači / Printers";
 
-// The page's main content (ids: counts, count-*, filter, q, dealer, rows, csv, fleet, prev, next).
+// The page's main content (ids: counts, count-*, problem, filter, q, runs_out_within_days, dealer, rows, csv,
+// fleet, prev, next).
 QString FleetPageMain(const FleetView& view);
 
 // The link that shows the fleet with this filter: "/" or "/?...".

@@ -8,6 +8,7 @@
 #include "pages/page_frame.h"
 #include "pages/printer_charts.h"
 #include "pages/svg_chart.h"
+#include "records/forecast_days.h"
 #include "records/free_z_forecast.h"
 #include "records/printer_findings.h"
 #include "records/record_changes.h"
@@ -78,8 +79,10 @@ QString ForecastText(const std::optional<FreeZForecast>& forecast, qint64 nowMs)
                                       " with free Z falling")
                            .arg(kForecastWindowDays)
                            .arg(kMinForecastSpanDays)));
-  const QString runsOut = DayText(forecast->runsOutMs);
-  const QString limit = DayText(forecast->reachesLimitMs);
+  // The days the printer's row keeps and the fleet shows, by the same rule.
+  const ForecastDays days = DaysOf(forecast);
+  const QString runsOut = *days.runsOutOn;
+  const QString limit = *days.freeZ45On;
   const QString pace = QString::number(-forecast->perDay, 'f', 2);
   QString html = QStringLiteral("<p id=\"forecast\" class=\"forecast\" data-runs-out=\"%1\" data-reaches-limit=\"%2\">")
                      .arg(runsOut, limit);

@@ -8,12 +8,13 @@
 #include <QString>
 #include <vector>
 
+#include "records/free_z_forecast.h"
 #include "store/desk_store.h"
 #include "store/fleet_queries.h"
 
 namespace pralix::desk {
 
-inline constexpr int kChartRecords = 365;
+inline constexpr int kChartRecords = kForecastRecords;
 inline constexpr int kRecordPageSize = 100;
 
 struct PrinterView {

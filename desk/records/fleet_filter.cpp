@@ -55,6 +55,8 @@ QByteArray ColumnName(FleetColumn column) {
     case FleetColumn::Port: return "cp";
     case FleetColumn::LastTest: return "last_seen";
     case FleetColumn::Records: return "records";
+    case FleetColumn::FreeZ45On: return "free_z_45_on";
+    case FleetColumn::RunsOutOn: return "runs_out_on";
   }
   return {};
 }
@@ -70,6 +72,11 @@ std::optional<QString> QueryValue(const QByteArray& query, const QByteArray& nam
   return std::nullopt;
 }
 
+bool RunsOutWithinUnreadable(const QByteArray& query) {
+  const std::optional<QString> days = QueryValue(query, "runs_out_within_days");
+  return days && !days->isEmpty() && !NumberIn(days, kMinRunsOutWithinDays, kMaxRunsOutWithinDays);
+}
+
 FleetFilter ParseFleetFilter(const QByteArray& query) {
   FleetFilter filter;
   filter.search = SearchText(QueryValue(query, "q").value_or(QString()));
@@ -77,6 +84,8 @@ FleetFilter ParseFleetFilter(const QByteArray& query) {
     for (const Finding f : kAllFindings)
       if (*finding == QLatin1String(FindingName(f))) filter.finding = f;
   filter.notSeenDays = NumberIn(QueryValue(query, "not_seen_days"), 0, kMaxNotSeenDays);
+  filter.runsOutWithinDays =
+      NumberIn(QueryValue(query, "runs_out_within_days"), kMinRunsOutWithinDays, kMaxRunsOutWithinDays);
   if (const std::optional<QString> dealer = QueryValue(query, "dealer"))
     if (*dealer == QLatin1String(kNoDealer) || IsDealerCode(*dealer)) filter.dealer = *dealer;
   if (const std::optional<QString> sort = QueryValue(query, "sort"))
@@ -92,6 +101,7 @@ QByteArray FleetQuery(const FleetFilter& filter) {
   if (!filter.search.isEmpty()) parts += "q=" + Encoded(filter.search);
   if (filter.finding) parts += "finding=" + FindingName(*filter.finding);
   if (filter.notSeenDays) parts += "not_seen_days=" + QByteArray::number(*filter.notSeenDays);
+  if (filter.runsOutWithinDays) parts += "runs_out_within_days=" + QByteArray::number(*filter.runsOutWithinDays);
   if (filter.dealer) parts += "dealer=" + Encoded(*filter.dealer);
   if (filter.sort != FleetColumn::Ibfm) parts += "sort=" + ColumnName(filter.sort);
   if (filter.descending) parts += "order=desc";

@@ -43,7 +43,8 @@ std::optional<FreeZForecast> ForecastFreeZ(const std::vector<FreeZPoint>& points
   forecast.anchorValue = meanY - slope * meanX;
   forecast.windowStartMs = oldest;
   const auto dayOfValue = [&](double value) {
-    return newest + qint64(std::llround((value - forecast.anchorValue) / slope * kDayMs));
+    const double ms = double(newest) + (value - forecast.anchorValue) / slope * kDayMs;
+    return qint64(std::llround(std::clamp(ms, double(kEarliestForecastMs), double(kLatestForecastMs))));
   };
   forecast.reachesLimitMs = dayOfValue(kMinFreeDailyReports);
   forecast.runsOutMs = dayOfValue(0);

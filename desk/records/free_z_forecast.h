@@ -15,6 +15,16 @@ inline constexpr int kForecastWindowDays = 90;
 // Fewer days than this between the first and last point give no pace worth
 // a date: a few tests on one afternoon say nothing about the weeks after.
 inline constexpr int kMinForecastSpanDays = 3;
+// The forecast is fitted to the points among a printer's newest records, as
+// many as these: the printer page reads no more for its chart, and the
+// printer's row keeps the forecast of the same records.
+inline constexpr int kForecastRecords = 365;
+
+// The days a forecast may name: a line that falls a hair a day crosses 0
+// thousands of years on (or crossed 45 as long ago); its day is held to
+// these ends, so that it is still a date written YYYY-MM-DD.
+inline constexpr qint64 kEarliestForecastMs = 0;                // 1970-01-01
+inline constexpr qint64 kLatestForecastMs = 253402214400000LL;  // 9999-12-31
 
 struct FreeZPoint {
   qint64 atMs = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/diag_record.h"
+#include "records/forecast_days.h"
 #include "records/printer_findings.h"
 
 namespace pralix::desk {
@@ -36,6 +37,7 @@ struct PrinterSummary {
   qint64 recordCount = 0;
   PrinterFindings findings;
   QString dealer;  // the code of the dealer it is assigned to; empty for none
+  ForecastDays forecast;  // kept in the row from its records (forecast_step.h)
 };
 
 class DeskStore {

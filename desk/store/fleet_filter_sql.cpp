@@ -7,6 +7,12 @@
 namespace pralix::desk {
 namespace {
 
+std::optional<QString> DayAt(const QSqlQuery& query, int column) {
+  const QVariant value = query.value(column);
+  if (value.isNull()) return std::nullopt;
+  return value.toString();
+}
+
 std::optional<int> IntAt(const QSqlQuery& query, int column) {
   const QVariant value = query.value(column);
   if (value.isNull()) return std::nullopt;
@@ -21,7 +27,7 @@ QString PrinterColumns() {
   return names.join(QStringLiteral(", ")) +
          QStringLiteral(", tool_version, first_seen, last_seen, record_count, free_daily_reports, articles,"
                         " clock_minutes, free_daily_reports_low, articles_high, serial_unknown, clock_off, firmware_unknown,"
-                        " dealer");
+                        " dealer, free_z_45_on, runs_out_on");
 }
 
 PrinterSummary PrinterAt(const QSqlQuery& query) {
@@ -41,6 +47,8 @@ PrinterSummary PrinterAt(const QSqlQuery& query) {
   printer.findings.clockOff = query.value(column++).toInt() != 0;
   printer.findings.firmwareUnknown = query.value(column++).toInt() != 0;
   printer.dealer = query.value(column++).toString();
+  printer.forecast.freeZ45On = DayAt(query, column++);
+  printer.forecast.runsOutOn = DayAt(query, column++);
   return printer;
 }
 
@@ -53,6 +61,11 @@ QString FindingColumn(Finding finding) {
     case Finding::FirmwareUnknown: return QStringLiteral("firmware_unknown");
   }
   return {};
+}
+
+// No forecast (NULL) is never within.
+QString RunsOutByTerm(TermIndexes indexes) {
+  return indexes == TermIndexes::All ? QStringLiteral("runs_out_on <= ?") : QStringLiteral("(runs_out_on || '') <= ?");
 }
 
 QString FilterSql::where() const {
@@ -97,6 +110,10 @@ FilterSql FilterTerms(const AccessScope& scope, const FleetFilter& filter, qint6
   if (filter.notSeenDays) {
     sql.terms += plain + QStringLiteral("last_seen < ?");
     sql.values << qlonglong(NotSeenBeforeMs(nowMs, *filter.notSeenDays));
+  }
+  if (filter.runsOutWithinDays) {
+    sql.terms += RunsOutByTerm(indexes);
+    sql.values << RunsOutByDay(nowMs, *filter.runsOutWithinDays);
   }
   return sql;
 }

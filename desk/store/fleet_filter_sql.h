@@ -20,7 +20,7 @@ namespace pralix::desk {
 // The columns PrinterAt reads, in its order, for a SELECT list; a column
 // selected after them is at kPrinterColumnCount.
 QString PrinterColumns();
-inline constexpr int kPrinterColumnCount = kDiagDataFieldCount + 13;
+inline constexpr int kPrinterColumnCount = kDiagDataFieldCount + 15;
 // A printer from a row that starts with PrinterColumns().
 PrinterSummary PrinterAt(const QSqlQuery& query);
 
@@ -42,6 +42,10 @@ struct FilterSql {
 // leaves the sort's index to walk.  The search looks at every row it is
 // given whichever way.
 enum class TermIndexes { All, DealerOnly, None };
+
+// The term that finds the printers running out by a day (RunsOutByDay, bound after it),
+// down printers_by_runs_out_on (or a dealer's) when indexes is All.
+QString RunsOutByTerm(TermIndexes indexes = TermIndexes::All);
 
 // True when the scope or the filter narrows the fleet to one dealer's
 // printers or to those assigned to none.

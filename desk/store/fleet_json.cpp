@@ -18,6 +18,8 @@ QJsonObject ValuesObject(const DiagValues& values) {
   return object;
 }
 
+QJsonValue DayOrNull(const std::optional<QString>& day) { return day ? QJsonValue(*day) : QJsonValue(); }
+
 }  // namespace
 
 QByteArray PrintersJson(const std::vector<PrinterSummary>& printers) {
@@ -28,6 +30,8 @@ QByteArray PrintersJson(const std::vector<PrinterSummary>& printers) {
     object.insert(QStringLiteral("last_seen"), FormatRfc3339(printer.lastSeenMs));
     object.insert(QStringLiteral("records"), double(printer.recordCount));
     object.insert(QStringLiteral("dealer"), printer.dealer.isEmpty() ? QJsonValue() : QJsonValue(printer.dealer));
+    object.insert(QStringLiteral("free_z_45_on"), DayOrNull(printer.forecast.freeZ45On));
+    object.insert(QStringLiteral("runs_out_on"), DayOrNull(printer.forecast.runsOutOn));
     array.append(object);
   }
   return QJsonDocument(array).toJson(QJsonDocument::Indented);

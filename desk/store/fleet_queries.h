@@ -56,6 +56,8 @@ class FleetQueries {
   // The printers matching the filter (its page is ignored): how many, and
   // limit of them from offset, in the filter's order with ibfm breaking ties.
   virtual qint64 countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) = 0;
+  // The printers whose forecast runs out on lastDay (YYYY-MM-DD) or before.
+  virtual qint64 countRunningOutBy(const AccessScope& scope, const QString& lastDay) = 0;
   virtual std::vector<PrinterSummary> printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
                                                qint64 offset, int limit) = 0;
 

@@ -35,6 +35,9 @@ class ReconnectingFleetQueries : public FleetQueries {
   qint64 countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) override {
     return read([&](FleetQueries& q) { return q.countMatching(scope, filter, nowMs); });
   }
+  qint64 countRunningOutBy(const AccessScope& scope, const QString& lastDay) override {
+    return read([&](FleetQueries& q) { return q.countRunningOutBy(scope, lastDay); });
+  }
   std::vector<PrinterSummary> printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs, qint64 offset,
                                        int limit) override {
     return read([&](FleetQueries& q) { return q.printers(scope, filter, nowMs, offset, limit); });

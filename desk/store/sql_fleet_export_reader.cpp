@@ -10,9 +10,10 @@
 namespace pralix::desk {
 namespace {
 
-// The nullable numbers sort through COALESCE (SortExpression).
+// The nullable numbers and the forecast's days sort through COALESCE (SortExpression).
 bool SortsByExpression(FleetColumn column) {
-  return column == FleetColumn::FreeZ || column == FleetColumn::Articles || column == FleetColumn::ClockDifference;
+  return column == FleetColumn::FreeZ || column == FleetColumn::Articles || column == FleetColumn::ClockDifference ||
+         column == FleetColumn::FreeZ45On || column == FleetColumn::RunsOutOn;
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ SqlFleetExportReader::SqlFleetExportReader(std::unique_ptr<SqlDialect> dialect, 
 
 FleetBatch SqlFleetExportReader::batchAfter(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs,
                                             const std::optional<FleetCursor>& after, int limit) {
-  const QString sortKey = SortExpression(filter.sort);
+  const QString sortKey = SortExpression(filter.sort, filter.descending);
   const bool byIbfm = filter.sort == FleetColumn::Ibfm;
   // The fleet page's own filter terms, then the batch's start after the cursor.
   const TermIndexes indexes = NarrowsToADealer(scope, filter) ? TermIndexes::DealerOnly : TermIndexes::All;

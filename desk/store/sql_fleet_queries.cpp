@@ -43,14 +43,19 @@ bool SortsAsText(FleetColumn column) {
     case FleetColumn::Firmware:
     case FleetColumn::Jx:
     case FleetColumn::TaxGroups:
-    case FleetColumn::Port: return true;
+    case FleetColumn::Port:
+    case FleetColumn::FreeZ45On:
+    case FleetColumn::RunsOutOn: return true;
     default: return false;
   }
 }
 
-QString SortExpression(FleetColumn column) {
+QString SortExpression(FleetColumn column, bool descending) {
   const auto nullsLow = [](const char* name) {
     return QStringLiteral("COALESCE(%1, %2)").arg(QLatin1String(name), QLatin1String(kNullLast));
+  };
+  const auto noDayLast = [descending](const char* name) {
+    return QStringLiteral("COALESCE(%1, '%2')").arg(QLatin1String(name), descending ? QString() : QStringLiteral("~"));
   };
   switch (column) {
     case FleetColumn::Ibfm: return QStringLiteral("ibfm");
@@ -64,6 +69,8 @@ QString SortExpression(FleetColumn column) {
     case FleetColumn::Port: return QStringLiteral("cp");
     case FleetColumn::LastTest: return QStringLiteral("last_seen");
     case FleetColumn::Records: return QStringLiteral("record_count");
+    case FleetColumn::FreeZ45On: return noDayLast("free_z_45_on");
+    case FleetColumn::RunsOutOn: return noDayLast("runs_out_on");
   }
   return QStringLiteral("ibfm");
 }
@@ -77,7 +84,7 @@ QString FleetOrderBy(const FleetFilter& filter, FleetPlan plan) {
   const QString order = filter.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
   const QString ibfm = walk ? QStringLiteral("ibfm") : QStringLiteral("(ibfm || '')");
   if (filter.sort == FleetColumn::Ibfm) return ibfm + order;
-  const QString column = SortExpression(filter.sort);
+  const QString column = SortExpression(filter.sort, filter.descending);
   const bool text = SortsAsText(filter.sort);
   const QString key = walk ? column : text ? QStringLiteral("(%1 || '')").arg(column) : QStringLiteral("(%1 + 0)").arg(column);
   return key + order + QStringLiteral(", ") + ibfm + order;
@@ -98,7 +105,8 @@ FleetPageRead ChooseFleetPageRead(const AccessScope& scope, const FleetFilter& f
   // (dealer, ibfm) finds a dealer's printers in the order asked for.
   if (narrowed && filter.sort == FleetColumn::Ibfm) return {FleetPlan::WalkSortIndex, TermIndexes::DealerOnly};
   // Few match: the dealer's or the filter's index finds them and they are sorted.
-  if (filter.search.isEmpty() && (narrowed || filter.finding || filter.notSeenDays) && matching <= fewMatches)
+  if (filter.search.isEmpty() && (narrowed || filter.finding || filter.notSeenDays || filter.runsOutWithinDays) &&
+      matching <= fewMatches)
     return {FleetPlan::NarrowThenSort, narrowed ? TermIndexes::DealerOnly : TermIndexes::All};
   // Many match: the sort's index is walked.
   return {FleetPlan::WalkSortIndex, TermIndexes::None};
@@ -150,6 +158,15 @@ FleetCounts SqlFleetQueries::counts(const AccessScope& scope, qint64 notSeenBefo
   counts.notSeen = countWith(QStringLiteral("last_seen < ?"), {qlonglong(notSeenBeforeMs)});
   if (scope.seesEveryPrinter()) counts.unassigned = countWith(QStringLiteral("dealer IS NULL"), {});
   return counts;
+}
+
+qint64 SqlFleetQueries::countRunningOutBy(const AccessScope& scope, const QString& lastDay) {
+  // A dealer's run down printers_by_dealer_runs_out_on, the maker's down
+  // printers_by_runs_out_on: only the rows counted.
+  FilterSql sql = ScopeTerms(scope);
+  sql.terms += RunsOutByTerm();
+  sql.values << lastDay;
+  return count(sql.where(), sql.values);
 }
 
 // A search looks at every row once: it collects the serials it finds, up

@@ -43,6 +43,7 @@ class SqlFleetQueries : public FleetQueries {
 
   FleetCounts counts(const AccessScope& scope, qint64 notSeenBeforeMs) override;
   qint64 countMatching(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs) override;
+  qint64 countRunningOutBy(const AccessScope& scope, const QString& lastDay) override;
   std::vector<PrinterSummary> printers(const AccessScope& scope, const FleetFilter& filter, qint64 nowMs, qint64 offset,
                                        int limit) override;
   std::optional<PrinterSummary> printer(const AccessScope& scope, const QString& ibfm) override;
@@ -70,8 +71,11 @@ class SqlFleetQueries : public FleetQueries {
 
 // The SQL expression a fleet column sorts by.  The nullable numbers sort an
 // unreadable value below every number on both databases (each orders NULL
-// differently), through the same expression their index is made of.
-QString SortExpression(FleetColumn column);
+// differently), through the same expression their index is made of.  The
+// forecast's days sort a printer without one last whichever way: "~" after
+// every day going up, "" before every day going down, each with its index
+// (work_list_migration.cpp).
+QString SortExpression(FleetColumn column, bool descending = false);
 
 // The ORDER BY of the filter's sort, ibfm breaking ties.
 QString FleetOrderBy(const FleetFilter& filter, FleetPlan plan = FleetPlan::WalkSortIndex);

@@ -58,7 +58,8 @@ bool SamePrinter(const PrinterSummary& a, const PrinterSummary& b) {
          a.lastSeenMs == b.lastSeenMs && a.recordCount == b.recordCount && f.freeDailyReports == g.freeDailyReports &&
          f.articles == g.articles && f.clockMinutes == g.clockMinutes && f.count() == g.count() &&
          f.freeDailyReportsLow == g.freeDailyReportsLow && f.articlesHigh == g.articlesHigh &&
-         f.serialUnknown == g.serialUnknown && f.clockOff == g.clockOff && f.firmwareUnknown == g.firmwareUnknown;
+         f.serialUnknown == g.serialUnknown && f.clockOff == g.clockOff && f.firmwareUnknown == g.firmwareUnknown &&
+         a.forecast == b.forecast;
 }
 
 class DeskFill : public ::testing::TestWithParam<DatabaseKind> {};
@@ -80,6 +81,9 @@ TEST_P(DeskFill, PrintersAreWhatTheDesksStoreMakesOfTheSameRecords) {
   ASSERT_EQ(actual.size(), size_t(kPrinters));
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < actual.size(); ++i) EXPECT_TRUE(SamePrinter(actual[i], expected[i])) << actual[i].values[kIbfm].toStdString();
+  // The forecast's days too, which most of a made-up fleet has.
+  EXPECT_GT(std::count_if(actual.begin(), actual.end(), [](const PrinterSummary& p) { return p.forecast.runsOutOn.has_value(); }),
+            kPrinters / 2);
 
   // The desk's next record takes the id after the filled ones, and the fill
   // refuses a database that holds records.

@@ -109,7 +109,7 @@ TEST(DeskServe, KeepsTheBodyByteForByteAndTheCommandLineShowsIt) {
   const QJsonObject printer = QJsonDocument::fromJson(printers.out).array().at(0).toObject();
   EXPECT_EQ(KeySet(printer),
             (QSet<QString>{"ibfm", "pib", "fw", "jx", "tg", "bpdi", "plu", "cp", "diff", "header", "first_seen",
-                           "last_seen", "records", "dealer"}));
+                           "last_seen", "records", "dealer", "free_z_45_on", "runs_out_on"}));
   EXPECT_TRUE(printer.value("dealer").isNull());  // assigned to no dealer
   EXPECT_EQ(printer.value("records").toInt(), 2);
   EXPECT_EQ(printer.value("first_seen").toString(), "2026-12-09T08:15:02.000Z");

@@ -175,6 +175,10 @@ TEST_P(FleetQueriesTest, SortsByEveryColumnBothWaysWithTheSerialBreakingTies) {
       case FleetColumn::ClockDifference: return number(p.findings.clockMinutes);
       case FleetColumn::LastTest: return p.lastSeenMs;
       case FleetColumn::Records: return p.recordCount;
+      // No printer here has tests three days apart, so none has a forecast
+      // (work_list_test.cpp sorts by the days).
+      case FleetColumn::FreeZ45On:
+      case FleetColumn::RunsOutOn: return QString();
     }
     return qint64(0);
   };

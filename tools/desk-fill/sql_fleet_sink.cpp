@@ -5,6 +5,7 @@
 
 #include "store/desk_store.h"
 #include "store/migrations.h"
+#include "store/printer_forecast.h"
 #include "store/printer_row.h"
 #include "store/schema_migrator.h"
 
@@ -149,6 +150,11 @@ void SqlFleetSink::addPrinters(const std::vector<FleetPrinter>& printers) {
 }
 
 void SqlFleetSink::finish() {
+  // Each printer's forecast from its records, as the desk's store keeps it
+  // at every record (the rows above were written without one).
+  connection_->execute(dialect_->beginWrite());
+  FillEveryForecast(*connection_);
+  connection_->execute(QStringLiteral("COMMIT"));
   if (kind_ == DatabaseUrl::Kind::Postgresql) {
     // The desk's next record takes the id after the last one given here.
     connection_->execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('records', 'id'), (SELECT MAX(id) FROM records))"));

@@ -230,7 +230,7 @@ TEST(FleetPageMain, EscapesTillValuesMarksRedOnesAndLinksEachCountAndColumn) {
   EXPECT_TRUE(html.contains(QStringLiteral("aria-sort=\"ascending\"><a href=\"/?%1&amp;sort=bpdi&amp;order=desc\">").arg(filterQuery)));
   EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/?%1&amp;sort=plu\">").arg(filterQuery)));
   EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/?%1\">").arg(filterQuery)));  // ibfm, the default sort
-  EXPECT_EQ(Occurrences(html, QStringLiteral("<th scope=\"col\"")), 12);  // the dealer's too, not a sort
+  EXPECT_EQ(Occurrences(html, QStringLiteral("<th scope=\"col\"")), 14);  // the dealer's too, not a sort
   // Rows 101-102 of 250, both neighbours, the CSV of the same filter.
   EXPECT_TRUE(html.contains(QStringLiteral("data-first=\"101\" data-last=\"102\" data-total=\"250\"")));
   EXPECT_TRUE(html.contains(QStringLiteral("id=\"prev\" rel=\"prev\" href=\"/?%1&amp;sort=bpdi\"").arg(filterQuery)));
@@ -240,6 +240,26 @@ TEST(FleetPageMain, EscapesTillValuesMarksRedOnesAndLinksEachCountAndColumn) {
   view.filter = FleetFilter();
   view.filter.page = 3;
   EXPECT_FALSE(FleetPageMain(view).contains(QStringLiteral("id=\"next\"")));
+}
+
+TEST(FleetPageMain, ShowsTheForecastsDaysCountsThoseRunningOutAndSaysWhenNIsUnreadable) {
+  FleetView view;
+  view.runsOutDays = 30;
+  view.runningOut = 1;
+  view.matching = 2;
+  view.printers = {Printer(test::SampleValues(QStringLiteral("AG1")), 3), Printer(test::SampleValues(QStringLiteral("AG2")), 3)};
+  view.printers[0].forecast = {QStringLiteral("2027-02-02"), QStringLiteral("2027-03-19")};
+  const QString html = FleetPageMain(view);
+  EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"col-free_z_45_on\">2027-02-02</td><td class=\"col-runs_out_on\">2027-03-19</td>")));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<td class=\"col-free_z_45_on\">—</td><td class=\"col-runs_out_on\">—</td>")));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("45 Z oko / <span lang=\"en\">45 Z around</span>")));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("Puni se oko / <span lang=\"en\">Runs out around</span>")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/?sort=runs_out_on\">")));
+  EXPECT_TRUE(html.contains(QStringLiteral("id=\"count-runs_out\" data-count=\"1\" href=\"/?runs_out_within_days=30\">1 ")));
+  EXPECT_TRUE(html.contains(QStringLiteral("runs out within 30 days")));
+  EXPECT_FALSE(html.contains(QStringLiteral("id=\"problem\"")));
+  view.runsOutWithinUnreadable = true;
+  EXPECT_TRUE(FleetPageMain(view).contains(QStringLiteral("a whole number from 1 to 3650")));
 }
 
 TEST(PrinterPageMain, ShowsHeaderEscapedForecastChangesAndRawLinks) {
