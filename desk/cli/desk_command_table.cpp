@@ -44,6 +44,7 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, AccountCommands());
   Append(table, SecondFactorCommands());
   Append(table, DealerCommands());
+  Append(table, AlertCommands());
   Append(table, AuditCommands());
   Append(table, FirmwareCommands());
   Append(table, SweepCommands());

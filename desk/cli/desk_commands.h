@@ -17,6 +17,8 @@ CommandTable QueryCommands();
 CommandTable AccountCommands();
 // dealer: the dealers, their printers and the rules for new printers.
 CommandTable DealerCommands();
+// channel, rule: where alerts go and which findings go there.
+CommandTable AlertCommands();
 // audit: the audit log, oldest first (audit_command.h).
 CommandTable AuditCommands();
 // firmware: the versions known to be faulty (flag, unflag, list).

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSysInfo>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <iostream>
 
@@ -10,6 +12,8 @@
 #include "cli/listen_address.h"
 #include "cli/second_factor_wiring.h"
 #include "cli/termination_signals.h"
+#include "alerts/curl_alert_transport.h"
+#include "alerts/delivery_thread.h"
 #include "api/api_endpoint.h"
 #include "auth/api_tokens.h"
 #include "api/csv_export_page.h"
@@ -32,6 +36,7 @@
 #include "store/open_fleet_queries.h"
 #include "store/reconnecting_account_store.h"
 #include "store/record_writer.h"
+#include "store/sql_delivery_queue.h"
 #include "store/timed_findings_sweeper.h"
 #include "store/sql_fleet_export_reader.h"
 
@@ -69,12 +74,39 @@ void DrainThenQuit(MhdServerAdapter& server) {
 
 const QString kDefaultListen = QStringLiteral("127.0.0.1:8080");
 
+bool IsPublicUrl(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The alerts' delivery worker: its own thread and connection beside the
+// writer's.  Its lease owner names this desk among others on one database.
+std::unique_ptr<DeliveryThread> StartDeliveries(const DatabaseUrl& url, const QString& publicUrl, const QString& listen,
+                                                RandomSource& random) {
+  DeliveryWorkerSettings settings;
+  settings.owner = QStringLiteral("%1:%2:%3")
+                       .arg(QSysInfo::machineHostName())
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QString::fromLatin1(random.bytes(6).toHex()));
+  settings.publicUrl = publicUrl;
+  settings.desk = DeskAddresses{publicUrl, listen};
+  auto thread = std::make_unique<DeliveryThread>(
+      [url] { return OpenDeliveryQueue(url, NowMs()); }, std::make_unique<CurlAlertTransport>(), settings, NowMs,
+      [](const QString& line) { QTextStream(stderr) << "pralix-desk: " << line << Qt::endl; });
+  thread->start();
+  return thread;
+}
+
 QString ServeProblem(const CommandArguments& arguments) {
   const QString listen = arguments.value(QStringLiteral("--listen"), kDefaultListen);
   if (!ParseListenAddress(listen)) return QStringLiteral("--listen needs HOST:PORT, not \"%1\"").arg(listen);
   for (const QString& proxy : arguments.values(QStringLiteral("--trusted-proxy")))
     if (QHostAddress(proxy).isNull())
       return QStringLiteral("--trusted-proxy needs an IP address, not \"%1\"").arg(proxy);
+  const QString publicUrl = arguments.value(QStringLiteral("--public-url"));
+  if (arguments.has(QStringLiteral("--public-url")) && !IsPublicUrl(publicUrl))
+    return QStringLiteral("--public-url needs an http:// or https:// address, not \"%1\"").arg(publicUrl);
   return QString();
 }
 
@@ -165,6 +197,9 @@ int RunServe(const CommandCall& call) {
   ListenAddress bound = *listen;
   bound.port = server.port();
   console.out << "listening on " << bound.url() << Qt::endl;
+  const std::unique_ptr<DeliveryThread> deliveries =
+      StartDeliveries(*url, call.arguments.value(QStringLiteral("--public-url")),
+                      bound.url().mid(bound.url().indexOf(QLatin1String("//")) + 2), random);
 
   bool stopping = false;
   QObject::connect(&termination, &TerminationSignals::received, &server, [&server, &stopping, &health](int) {
@@ -174,6 +209,7 @@ int RunServe(const CommandCall& call) {
     DrainThenQuit(server);
   });
   QCoreApplication::exec();
+  deliveries->stop();  // the send under way finishes; what is claimed goes back
   writer.stop();
   return 0;
 }
@@ -187,6 +223,8 @@ CommandTable ServeCommands() {
   serve.options = {Valued(QStringLiteral("--listen"), QStringLiteral("HOST:PORT"),
                           QStringLiteral("default 127.0.0.1:8080; port 0 picks a free port")),
                    DatabaseOption(),
+                   Valued(QStringLiteral("--public-url"), QStringLiteral("URL"),
+                          QStringLiteral("the desk's address as others reach it, for links in alerts")),
                    Repeatable(QStringLiteral("--trusted-proxy"), QStringLiteral("ADDRESS"),
                               QStringLiteral("a proxy whose X-Forwarded-For names the client"))};
   serve.description = QStringLiteral("Receives DiagData records on POST /dijagnostika and stores them.\n");
