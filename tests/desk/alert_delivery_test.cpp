@@ -13,6 +13,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "alerts/curl_alert_transport.h"
 #include "alerts/delivery_worker.h"
 #include "records/finding_names.h"
@@ -412,6 +415,43 @@ TEST_P(AlertDeliveryTest, ListsShowWhatWasAddedAndRemovingAChannelTakesItsRules)
   EXPECT_EQ(Rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM alert_rules) + (SELECT COUNT(*) FROM deliveries)")),
             QStringList{QStringLiteral("0")});
   EXPECT_EQ(Desk({QStringLiteral("rule"), QStringLiteral("remove"), QStringLiteral("soon")}).err, "pralix-desk: no rule soon\n");
+}
+
+TEST_P(AlertDeliveryTest, TwoDesksOnOneDatabaseDeliverEachEventOnce) {
+  Webhook(QStringLiteral("ops"), QStringLiteral("/ok"), QStringLiteral("free-z-below-45,clock-off"));
+  QStringList expected;
+  for (int i = 0; i < 12; ++i) {
+    const QString ibfm = QStringLiteral("AG10%1").arg(i % 4);
+    expected += QStringLiteral("evt_%1").arg(Event(QLatin1String(i % 2 ? finding::kClockOff : finding::kFreeZBelow45),
+                                                   QLatin1String(finding_event::kOpened), 0, QString(), ibfm));
+  }
+  // Each desk its own thread and connection, running rounds until nothing
+  // is left, at the same time.
+  std::atomic<int> claimed{0};
+  const auto desk = [&](const QString& owner) {
+    std::unique_ptr<DeliveryQueue> queue = OpenDeliveryQueue(*ParseDatabaseUrl(url(), nullptr), now_);
+    CurlAlertTransport transport;
+    DeliveryWorkerSettings settings;
+    settings.owner = owner;
+    settings.batch = 2;
+    DeliveryWorker worker(*queue, transport, settings, [this] { return now_; });
+    for (int idle = 0; idle < 3;) {
+      const int round = worker.runRound();
+      claimed += round;
+      idle = round == 0 ? idle + 1 : 0;
+    }
+  };
+  std::thread a(desk, QStringLiteral("desk-a"));
+  std::thread b(desk, QStringLiteral("desk-b"));
+  a.join();
+  b.join();
+  EXPECT_EQ(claimed.load(), 12);
+  QStringList received;
+  for (const QJsonObject& attempt : webhooks_.received()) received += attempt.value(QStringLiteral("webhook_id")).toString();
+  received.sort();
+  expected.sort();
+  EXPECT_EQ(received, expected) << "each event once";
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM deliveries WHERE state = 'delivered'")), QStringList{QStringLiteral("12")});
 }
 
 TEST_P(AlertDeliveryTest, TheServingDeskDeliversOnItsOwnThreadAndStopsCleanly) {
