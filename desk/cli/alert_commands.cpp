@@ -271,7 +271,7 @@ CommandTable AlertCommands() {
       "and exits 0 when it was delivered, 1 with the error.\n");
 
   CommandRow email = Row(QStringLiteral("channel add email"), QStringLiteral("NAME"), 1,
-                         {Repeatable(kToOption, QStringLiteral("ADDR[,ADDR]..."), QStringLiteral("the recipients")),
+                         {Repeatable(kToOption, QStringLiteral("ADDR[,ADDR]"), QStringLiteral("the recipients")),
                           Required(kSmtpOption, QStringLiteral("URL"), QStringLiteral("smtp://HOST:PORT or smtps://HOST:PORT")),
                           Flag(kStartTlsOption, QStringLiteral("require STARTTLS on smtp://")),
                           Valued(kFromOption, QStringLiteral("ADDR"), QStringLiteral("the sender; default pralix-desk@localhost")),
@@ -294,7 +294,7 @@ CommandTable AlertCommands() {
 
   CommandRow addRule = Row(QStringLiteral("rule add"), QStringLiteral("NAME"), 1,
                            {Required(kChannelOption, QStringLiteral("CHANNEL")),
-                            Repeatable(kFindingOption, QStringLiteral("FINDING[,FINDING]...")),
+                            Repeatable(kFindingOption, QStringLiteral("FINDING[,FINDING]")),
                             Valued(kDaysOption, QStringLiteral("N"), QStringLiteral("days for runs-out-soon and not-seen")),
                             DatabaseOption()},
                            AddRule);
