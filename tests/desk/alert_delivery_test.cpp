@@ -348,6 +348,24 @@ TEST_P(AlertDeliveryTest, AnEmailPerEventReachesTheSmtpServerAndARefusedRecipien
       << errors[1].toStdString();
 }
 
+TEST_P(AlertDeliveryTest, AServerWithoutTheStartTlsAskedForGetsNothingAndTheErrorIsShown) {
+  AlertReceiver smtp(AlertReceiver::Kind::Smtp);
+  ASSERT_NE(smtp.port(), 0) << smtp.error().toStdString();
+  const DeskRun added = Desk({QStringLiteral("channel"), QStringLiteral("add"), QStringLiteral("email"), QStringLiteral("tls"),
+                              QStringLiteral("--to"), QStringLiteral("ops@example.rs"), QStringLiteral("--smtp"),
+                              QStringLiteral("smtp://127.0.0.1:%1").arg(smtp.port()), QStringLiteral("--starttls")});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  Rule(QStringLiteral("tls-rule"), QStringLiteral("tls"), QLatin1String(finding::kFreeZBelow45));
+  const qint64 event = Event(QLatin1String(finding::kFreeZBelow45));
+  EXPECT_EQ(Round(), 1);
+  EXPECT_TRUE(smtp.received().isEmpty()) << "nothing in the clear";
+  const QStringList fields = Rows(QStringLiteral("SELECT state || '|' || last_error FROM deliveries WHERE event_id = %1").arg(event))
+                                 .value(0).split(QLatin1Char('|'));
+  ASSERT_EQ(fields.size(), 2);
+  EXPECT_EQ(fields[0], QStringLiteral("pending"));
+  EXPECT_TRUE(fields[1].startsWith(QLatin1String("SMTP: "))) << fields[1].toStdString();
+}
+
 TEST_P(AlertDeliveryTest, TheCommandLineRefusesWhatWillNotDoInOneLineAndAddsNothing) {
   QFile loose(folder_.filePath(QStringLiteral("loose")));
   ASSERT_TRUE(loose.open(QIODevice::WriteOnly) && loose.write("secret\n") == 7);
