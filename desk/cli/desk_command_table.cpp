@@ -48,6 +48,7 @@ CommandTable DeskCommandTable(const QString& version) {
   Append(table, AuditCommands());
   Append(table, FirmwareCommands());
   Append(table, SweepCommands());
+  Append(table, MigrateCommands());
   table.push_back(VersionRow(version));
   table.push_back(HelpRow());
   return table;

@@ -25,6 +25,8 @@ CommandTable AuditCommands();
 CommandTable FirmwareCommands();
 // sweep: the findings time brings (not-seen, runs-out-soon), once, now.
 CommandTable SweepCommands();
+// migrate: the schema brought up to date, line by line.
+CommandTable MigrateCommands();
 
 // Every command in the order of the overview, with --version and help.
 CommandTable DeskCommandTable(const QString& version);

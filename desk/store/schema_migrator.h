@@ -17,4 +17,13 @@ namespace pralix::desk {
 int MigrateSchema(const SqlConnection& connection, const SqlDialect& dialect,
                   const std::vector<Migration>& migrations, qint64 nowMs);
 
+// The database's schema version, 0 for a database the desk never opened
+// (no schema_migrations table), read without changing anything.  Throws
+// StoreFailure when the database cannot answer.
+int SchemaVersionOf(const SqlConnection& connection);
+
+// The migrations a database at version would run, in order.  Throws
+// StoreFailure, as MigrateSchema does, when version is newer than the last.
+std::vector<Migration> MigrationsAfter(int version, const std::vector<Migration>& migrations);
+
 }  // namespace pralix::desk
