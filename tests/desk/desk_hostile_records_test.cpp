@@ -182,8 +182,8 @@ TEST_P(HostileRecordsTest, TheCsvDisarmsEveryCellAFormulaCouldStartIn) {
   EXPECT_TRUE(row.startsWith(U("\"AG3\";\" '=1+1\";\"'＝1+2\";\"x,'=3+4\";\"900\";\"150\";\"'@SUM(1)\";\"'+00:45\";"
                                "\"⟨U+0009⟩-2\";")))
       << row.toStdString();
-  // The header, then the dealer's code (none here).
-  EXPECT_TRUE(row.contains(QStringLiteral(";\"y\r\n'=5+6\r\n'+7\r\nD\r\nE\r\nF\r\nDIAG\n\";\"\"\r\n"))) << row.toStdString();
+  // The header, the forecast's two days and the dealer's code (none of them here).
+  EXPECT_TRUE(row.contains(QStringLiteral(";\"y\r\n'=5+6\r\n'+7\r\nD\r\nE\r\nF\r\nDIAG\n\";;;\"\"\r\n"))) << row.toStdString();
 }
 
 // An empty serial (the printer gave none) and one with "/" or "%" (a
