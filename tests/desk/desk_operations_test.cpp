@@ -148,24 +148,35 @@ TEST(DeskAccessLog, OneLinePerRequestByRoutePatternWithNothingAClientSent) {
       {BuildRequest("GET", "/livez", {}, ""), ""},  // a health check at 200: no line
       {BuildRequest("GET", "/readyz", {}, ""), ""},
   };
-  const QByteArray before = desk.standardOutput();
+  // A line is written once the answer has gone out, so the client may see
+  // the answer first: the sign-in's own lines are waited for, and the
+  // lines are matched in any order.
+  QByteArray before;
+  for (int tries = 0; tries < 500 && before.count(" /login ") < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    before = desk.standardOutput();
+  }
+  ASSERT_EQ(before.count(" /login "), 2) << before.constData();
   for (const Asked& a : asked) Exchange(desk.port(), a.request);
-  EXPECT_EQ(desk.terminate(), 0);
+  EXPECT_EQ(desk.terminate(), 0);  // every line is out once the desk has ended
   const QList<QByteArray> lines = desk.standardOutput().mid(before.size()).trimmed().split('\n');
-  std::size_t at = 0;
+  std::size_t expected = 0;
   for (const Asked& a : asked) {
     if (a.line.isEmpty()) continue;
-    ASSERT_LT(at, std::size_t(lines.size())) << a.line.constData();
-    const QByteArray& line = lines[qsizetype(at++)];
+    ++expected;
+    int matching = 0;
+    for (const QByteArray& line : lines) matching += line.contains(" " + a.line) ? 1 : 0;
+    EXPECT_EQ(matching, 1) << a.line.constData();
+  }
+  EXPECT_EQ(std::size_t(lines.size()), expected) << desk.standardOutput().constData();
+  for (const QByteArray& line : lines) {
     const QList<QByteArray> fields = line.split(' ');
     ASSERT_EQ(fields.size(), 7) << line.constData();
     EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs).isValid()) << line.constData();
     EXPECT_EQ(fields[1], "127.0.0.1");
-    EXPECT_TRUE(line.contains(" " + a.line)) << line.constData();
     EXPECT_FALSE(line.contains(secret)) << line.constData();
     EXPECT_FALSE(line.contains(session)) << line.constData();
   }
-  EXPECT_EQ(std::size_t(lines.size()), at) << desk.standardOutput().constData();
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "support/alert_receivers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace pralix::desk::test {
 namespace {
 
 QString Script(AlertReceiver::Kind kind) {
-  const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+  // The build names the folder: __FILE__ may be relative to the build's.
+  const QString folder = QStringLiteral(PRALIX_DESK_TEST_SUPPORT_DIR);
   return folder + (kind == AlertReceiver::Kind::Webhook ? QStringLiteral("/webhook_receiver.py")
                                                         : QStringLiteral("/smtp_receiver.py"));
 }
