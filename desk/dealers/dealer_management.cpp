@@ -66,11 +66,16 @@ DealerOutcome DealerManagement::removeDealer(const DealerActor& actor, const QSt
     case DealerRemoval::NoSuchDealer: return With(DealerStatus::NoSuchDealer, QStringLiteral("no dealer %1").arg(code), code);
     case DealerRemoval::HoldsSome:
       outcome.status = DealerStatus::HoldsSome;
-      outcome.message = QStringLiteral("dealer %1 still has %2, %3, %4 and %5; nothing removed")
+      outcome.message = QStringLiteral("dealer %1 still has %2, %3, %4 and %5%6; nothing removed")
                             .arg(code, Counted(outcome.holdings.printers, "printer", "printers"),
                                  Counted(outcome.holdings.users, "user", "users"),
                                  Counted(outcome.holdings.tokens, "token", "tokens"),
-                                 Counted(outcome.holdings.rules, "rule", "rules"));
+                                 Counted(outcome.holdings.rules, "rule", "rules"),
+                                 // Alert channels are named only where there are some.
+                                 outcome.holdings.channels == 0
+                                     ? QString()
+                                     : QStringLiteral(" and ") +
+                                           Counted(outcome.holdings.channels, "alert channel", "alert channels"));
       return outcome;
     case DealerRemoval::Removed: break;
   }

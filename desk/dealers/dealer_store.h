@@ -30,8 +30,9 @@ struct DealerHoldings {
   qint64 users = 0;
   qint64 tokens = 0;
   qint64 rules = 0;
+  qint64 channels = 0;  // alert channels, with their rules
 
-  bool empty() const { return printers == 0 && users == 0 && tokens == 0 && rules == 0; }
+  bool empty() const { return printers == 0 && users == 0 && tokens == 0 && rules == 0 && channels == 0; }
 };
 
 struct Assignment {

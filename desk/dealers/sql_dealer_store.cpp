@@ -79,7 +79,8 @@ DealerRemoval SqlDealerStore::removeDealer(const QString& code, DealerHoldings& 
                               QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dealer = ?").arg(QLatin1String(table)),
                               {Text(code)}));
     };
-    holdings = {count("printer_dealers"), count("users"), count("api_tokens"), count("dealer_rules")};
+    holdings = {count("printer_dealers"), count("users"), count("api_tokens"), count("dealer_rules"),
+                count("alert_channels")};
     // printers.dealer follows printer_dealers; a printer only there counts too.
     holdings.printers = std::max(holdings.printers, count("printers"));
     if (!holdings.empty()) return DealerRemoval::HoldsSome;

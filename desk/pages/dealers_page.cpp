@@ -44,6 +44,9 @@ QString ProblemHtml(const DealerOutcome& outcome) {
                     .arg(outcome.holdings.users)
                     .arg(outcome.holdings.tokens)
                     .arg(outcome.holdings.rules);
+      if (outcome.holdings.channels > 0)
+        serbian.insert(serbian.indexOf(QLatin1Char(';')),
+                       QStringLiteral(", kanala za upozorenja: %1").arg(outcome.holdings.channels));
       break;
     case DealerStatus::NoSuchRule: serbian = QStringLiteral("Nema takvog pravila."); break;
     case DealerStatus::DuplicateRule: serbian = QStringLiteral("Pravilo %1 to već pokriva; ništa nije dodato.").arg(outcome.ruleId); break;

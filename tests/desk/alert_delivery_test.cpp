@@ -409,7 +409,9 @@ TEST_P(AlertDeliveryTest, TheCommandLineRefusesWhatWillNotDoInOneLineAndAddsNoth
     EXPECT_EQ(run.exitCode, c.exit) << c.args.join(' ').toStdString();
     const QString error = QString::fromUtf8(run.err);
     EXPECT_TRUE(error.startsWith(QStringLiteral("pralix-desk: ") + c.error)) << error.toStdString();
-    if (c.exit == 1) EXPECT_EQ(error.count(QLatin1Char('\n')), 1) << error.toStdString();
+    if (c.exit == 1) {
+      EXPECT_EQ(error.count(QLatin1Char('\n')), 1) << error.toStdString();
+    }
   }
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM alert_channels")), QStringList{QStringLiteral("0")});
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM alert_rules")), QStringList{QStringLiteral("0")});
@@ -433,6 +435,21 @@ TEST_P(AlertDeliveryTest, ListsShowWhatWasAddedAndRemovingAChannelTakesItsRules)
   EXPECT_EQ(Rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM alert_rules) + (SELECT COUNT(*) FROM deliveries)")),
             QStringList{QStringLiteral("0")});
   EXPECT_EQ(Desk({QStringLiteral("rule"), QStringLiteral("remove"), QStringLiteral("soon")}).err, "pralix-desk: no rule soon\n");
+}
+
+TEST_P(AlertDeliveryTest, ADealerWithAnAlertChannelIsNotRemovedAndSaysWhy) {
+  ASSERT_EQ(Desk({QStringLiteral("dealer"), QStringLiteral("add"), QStringLiteral("SRV-NS"), QStringLiteral("Servis")}).exitCode, 0);
+  ASSERT_EQ(Desk({QStringLiteral("channel"), QStringLiteral("add"), QStringLiteral("webhook"), QStringLiteral("ns"),
+                  QStringLiteral("https://h.example/"), QStringLiteral("--dealer"), QStringLiteral("SRV-NS")})
+                .exitCode,
+            0);
+  const DeskRun refused = Desk({QStringLiteral("dealer"), QStringLiteral("remove"), QStringLiteral("SRV-NS")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err,
+            "pralix-desk: dealer SRV-NS still has 0 printers, 0 users, 0 tokens and 0 rules and 1 alert channel; "
+            "nothing removed\n");
+  ASSERT_EQ(Desk({QStringLiteral("channel"), QStringLiteral("remove"), QStringLiteral("ns")}).exitCode, 0);
+  EXPECT_EQ(Desk({QStringLiteral("dealer"), QStringLiteral("remove"), QStringLiteral("SRV-NS")}).exitCode, 0);
 }
 
 TEST_P(AlertDeliveryTest, TwoDesksOnOneDatabaseDeliverEachEventOnce) {
