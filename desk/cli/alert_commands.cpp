@@ -17,6 +17,7 @@
 #include "auth/sodium.h"
 #include "cli/command_database.h"
 #include "cli/desk_commands.h"
+#include "cli/fixed_row.h"
 #include "dealers/dealer_input.h"
 #include "records/finding_names.h"
 #include "store/desk_store.h"
@@ -243,17 +244,6 @@ int RemoveRule(const CommandCall& call) {
   });
 }
 
-CommandRow Row(const QString& words, const QString& arguments, int count, std::vector<OptionSpec> options, CommandRun run) {
-  CommandRow row;
-  row.words = words;
-  row.arguments = arguments;
-  row.minArguments = count;
-  row.maxArguments = count;
-  row.options = std::move(options);
-  row.run = std::move(run);
-  return row;
-}
-
 }  // namespace
 
 CommandTable AlertCommands() {
@@ -270,7 +260,7 @@ CommandTable AlertCommands() {
       "remove takes the channel's rules with it.  test sends a test event at once\n"
       "and exits 0 when it was delivered, 1 with the error.\n");
 
-  CommandRow email = Row(QStringLiteral("channel add email"), QStringLiteral("NAME"), 1,
+  CommandRow email = FixedRow(QStringLiteral("channel add email"), QStringLiteral("NAME"), 1,
                          {Repeatable(kToOption, QStringLiteral("ADDR[,ADDR]"), QStringLiteral("the recipients")),
                           Required(kSmtpOption, QStringLiteral("URL"), QStringLiteral("smtp://HOST:PORT or smtps://HOST:PORT")),
                           Flag(kStartTlsOption, QStringLiteral("require STARTTLS on smtp://")),
@@ -292,7 +282,7 @@ CommandTable AlertCommands() {
       "faulty-firmware, not-seen, pib-changed, firmware-changed.  --days N: the\n"
       "threshold of runs-out-soon and not-seen, 90 when not given.\n");
 
-  CommandRow addRule = Row(QStringLiteral("rule add"), QStringLiteral("NAME"), 1,
+  CommandRow addRule = FixedRow(QStringLiteral("rule add"), QStringLiteral("NAME"), 1,
                            {Required(kChannelOption, QStringLiteral("CHANNEL")),
                             Repeatable(kFindingOption, QStringLiteral("FINDING[,FINDING]")),
                             Valued(kDaysOption, QStringLiteral("N"), QStringLiteral("days for runs-out-soon and not-seen")),
@@ -302,15 +292,15 @@ CommandTable AlertCommands() {
 
   return {
       channels,
-      Row(QStringLiteral("channel add webhook"), QStringLiteral("NAME URL"), 2, {dealer, DatabaseOption()}, AddWebhookChannel),
+      FixedRow(QStringLiteral("channel add webhook"), QStringLiteral("NAME URL"), 2, {dealer, DatabaseOption()}, AddWebhookChannel),
       email,
-      Row(QStringLiteral("channel list"), QString(), 0, {json, DatabaseOption()}, ListChannels),
-      Row(QStringLiteral("channel remove"), QStringLiteral("NAME"), 1, {DatabaseOption()}, RemoveChannel),
-      Row(QStringLiteral("channel test"), QStringLiteral("NAME"), 1, {DatabaseOption()}, TestChannel),
+      FixedRow(QStringLiteral("channel list"), QString(), 0, {json, DatabaseOption()}, ListChannels),
+      FixedRow(QStringLiteral("channel remove"), QStringLiteral("NAME"), 1, {DatabaseOption()}, RemoveChannel),
+      FixedRow(QStringLiteral("channel test"), QStringLiteral("NAME"), 1, {DatabaseOption()}, TestChannel),
       rules,
       addRule,
-      Row(QStringLiteral("rule list"), QString(), 0, {json, DatabaseOption()}, ListRules),
-      Row(QStringLiteral("rule remove"), QStringLiteral("NAME"), 1, {DatabaseOption()}, RemoveRule),
+      FixedRow(QStringLiteral("rule list"), QString(), 0, {json, DatabaseOption()}, ListRules),
+      FixedRow(QStringLiteral("rule remove"), QStringLiteral("NAME"), 1, {DatabaseOption()}, RemoveRule),
   };
 }
 

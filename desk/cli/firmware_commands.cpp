@@ -13,6 +13,7 @@
 #include "api/visible_json.h"
 #include "cli/command_database.h"
 #include "cli/desk_commands.h"
+#include "cli/fixed_row.h"
 #include "dealers/dealer_input.h"
 #include "records/firmware_flag_input.h"
 #include "records/utc_time.h"
@@ -107,18 +108,6 @@ int RunList(const CommandCall& call) {
   });
 }
 
-CommandRow Row(const QString& words, const QString& arguments, int count, std::vector<OptionSpec> options,
-               CommandRun run) {
-  CommandRow row;
-  row.words = words;
-  row.arguments = arguments;
-  row.minArguments = count;
-  row.maxArguments = count;
-  row.options = std::move(options);
-  row.run = std::move(run);
-  return row;
-}
-
 }  // namespace
 
 CommandTable FirmwareCommands() {
@@ -132,15 +121,15 @@ CommandTable FirmwareCommands() {
       "for each printer that comes to run it later; unflag resolves them.  Every\n"
       "change is written to the audit log.\n");
 
-  CommandRow flag = Row(QStringLiteral("firmware flag"), QStringLiteral("VERSION"), 1,
+  CommandRow flag = FixedRow(QStringLiteral("firmware flag"), QStringLiteral("VERSION"), 1,
                         {Required(kReasonOption, QStringLiteral("TEXT"), QStringLiteral("why it is faulty, one line")),
                          DatabaseOption()},
                         RunFlag);
   return {
       group,
       flag,
-      Row(QStringLiteral("firmware unflag"), QStringLiteral("VERSION"), 1, {DatabaseOption()}, RunUnflag),
-      Row(QStringLiteral("firmware list"), QString(), 0, {Flag(kJsonOption), DatabaseOption()}, RunList),
+      FixedRow(QStringLiteral("firmware unflag"), QStringLiteral("VERSION"), 1, {DatabaseOption()}, RunUnflag),
+      FixedRow(QStringLiteral("firmware list"), QString(), 0, {Flag(kJsonOption), DatabaseOption()}, RunList),
   };
 }
 
